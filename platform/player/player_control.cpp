@@ -1,0 +1,1 @@
+// Built as a library of its own; the control itself lands here.

@@ -1,0 +1,31 @@
+#!/bin/bash
+# Installs what is missing, builds everything with warnings as errors and
+# runs every test: once as built, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets for a short time.
+set -eu
+cd "$(dirname "$0")/.."
+. scripts/packages.sh
+# shellcheck disable=SC2086
+install_missing $BUILD_PACKAGES $RUN_PACKAGES $TEST_PACKAGES
+jobs=$(nproc)
+
+echo "== build and test (build-test/)"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLMERVANE_WERROR=ON >/dev/null
+cmake --build build-test -j"$jobs"
+ctest --test-dir build-test --output-on-failure -j"$jobs"
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOLMERVANE_WERROR=ON -DOLMERVANE_SANITIZE=ON \
+  -DOLMERVANE_GUI_TESTS=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== fuzz targets (build-fuzz/)"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DOLMERVANE_WERROR=ON -DOLMERVANE_FUZZ=ON \
+  -DOLMERVANE_GUI_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzz_targets
+ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz

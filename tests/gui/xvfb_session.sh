@@ -1,0 +1,37 @@
+# Sourced by the GUI tests: starts a private Xvfb and sets DISPLAY; the
+# caller's EXIT trap calls stop_xvfb.
+start_xvfb() {
+  XVFB_DIR=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$XVFB_DIR/display" \
+    >"$XVFB_DIR/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$XVFB_DIR/display" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$XVFB_DIR/display" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$XVFB_DIR/xvfb.log" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$XVFB_DIR/display")"
+  export QT_QPA_PLATFORM=xcb
+}
+
+stop_xvfb() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  rm -rf "$XVFB_DIR"
+}
+
+# Waits for a window with exactly this title and prints its id.
+wait_window() {
+  local title=$1 id
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no window titled '$title'" >&2
+  return 1
+}
