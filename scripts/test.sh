@@ -1,18 +1,14 @@
 #!/bin/bash
 # Installs what is missing, builds everything with warnings as errors and
-# runs every test: once as built, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the fuzz targets for a short time.
+# runs every test: the unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets for a short time, then the
+# whole suite as built, the tests under Xvfb included.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 # shellcheck disable=SC2086
 install_missing $BUILD_PACKAGES $RUN_PACKAGES $TEST_PACKAGES
 jobs=$(nproc)
-
-echo "== build and test (build-test/)"
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLMERVANE_WERROR=ON >/dev/null
-cmake --build build-test -j"$jobs"
-ctest --test-dir build-test --output-on-failure -j"$jobs"
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOLMERVANE_WERROR=ON -DOLMERVANE_SANITIZE=ON \
@@ -28,4 +24,11 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=cl
   -DCMAKE_CXX_COMPILER=clang++ -DOLMERVANE_WERROR=ON -DOLMERVANE_FUZZ=ON \
   -DOLMERVANE_GUI_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_targets
-ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz
+if ctest --test-dir build-fuzz -N -L fuzz | grep -q 'Test *#'; then
+  ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz
+fi
+
+echo "== build and run every test (build-test/)"
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOLMERVANE_WERROR=ON >/dev/null
+cmake --build build-test -j"$jobs"
+ctest --test-dir build-test --output-on-failure -j"$jobs"
