@@ -29,7 +29,12 @@ QtFormRuntime::QtFormRuntime(ProgramDefinition program) : program_(std::move(pro
   InstallFontSubstitutions();
 }
 
-QtFormRuntime::~QtFormRuntime() = default;
+QtFormRuntime::~QtFormRuntime() {
+  // Window objects may outlive the runtime in the program's references.
+  for (auto& weak : windows_) {
+    if (auto window = weak.lock()) window->Detach();
+  }
+}
 
 void QtFormRuntime::RegisterHostedClass(const std::string& class_name,
                                         HostedControlFactory factory) {
@@ -54,13 +59,22 @@ bool QtFormRuntime::StartUp() {
 
 int QtFormRuntime::Run() {
   if (!StartUp()) return 0;
-  return QApplication::exec();
+  // A loop of the runtime's own, so that End stops exactly it; closing the
+  // last window quits every loop.
+  QEventLoop loop;
+  loop_ = &loop;
+  const int code = loop.exec();
+  loop_ = nullptr;
+  return code;
 }
 
 std::shared_ptr<Window> QtFormRuntime::NewForm(std::string_view form_name) {
   auto it = program_.forms.find(form_name);
   if (it == program_.forms.end()) throw RuntimeError(kErrObjectNotSet);
-  return std::make_shared<QtWindow>(*this, it->second);
+  auto window = std::make_shared<QtWindow>(*this, it->second);
+  std::erase_if(windows_, [](const auto& w) { return w.expired(); });
+  windows_.push_back(window);
+  return window;
 }
 
 int32_t QtFormRuntime::MsgBox(std::u16string_view prompt, int32_t /*buttons*/,
@@ -90,7 +104,7 @@ void QtFormRuntime::FireEvent(const std::string& handler_name, QtWindow& window)
     ReportError(e.number(), e.description());
   } catch (const ProgramEnded&) {
     for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
-    QCoreApplication::exit(0);
+    if (loop_) loop_->exit(0);
   }
 }
 

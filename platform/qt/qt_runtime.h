@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -81,6 +82,7 @@ class QtFormRuntime : public FormRuntime {
   ProgramDefinition program_;
   std::map<std::string, HostedControlFactory> hosted_classes_;
   std::shared_ptr<Window> start_up_;
+  std::vector<std::weak_ptr<QtWindow>> windows_;
   std::map<int32_t, QPointer<QWidget>> window_handles_;
   std::map<int32_t, QIcon> icon_handles_;
   int32_t next_window_handle_ = 0x000A0012;
@@ -88,6 +90,7 @@ class QtFormRuntime : public FormRuntime {
   std::vector<ReportedError> reported_errors_;
   std::vector<WindowMessage> delivered_messages_;
   bool ended_ = false;
+  QEventLoop* loop_ = nullptr;  // the program's loop, while Run runs
   bool error_boxes_ = true;
 };
 

@@ -117,14 +117,18 @@ void WindowWidget::changeEvent(QEvent* event) {
 }
 
 QtWindow::QtWindow(QtFormRuntime& runtime, const FormData& data)
-    : runtime_(runtime), data_(data) {}
+    : runtime_(&runtime), data_(data) {}
 
-QtWindow::~QtWindow() {
-  if (loaded()) Unload();
+QtWindow::~QtWindow() { Detach(); }
+
+void QtWindow::Detach() {
+  if (!runtime_) return;
+  Unload();
+  runtime_ = nullptr;
 }
 
 void QtWindow::Load() {
-  if (loaded()) return;
+  if (loaded() || !runtime_) return;
   const double dpi = LogicalDpi();
   widget_ = new WindowWidget(data_.max_button);
   widget_->setObjectName(QString::fromStdString(data_.name));
@@ -149,16 +153,16 @@ void QtWindow::Load() {
   const int menu_height = data_.menus.empty() ? 0 : widget_->menuBar()->sizeHint().height();
   widget_->resize(client_size.width(), client_size.height() + menu_height);
 
-  handle_ = runtime_.RegisterWindowHandle(widget_);
-  icon_handle_ = runtime_.RegisterIconHandle(widget_->windowIcon());
+  handle_ = runtime_->RegisterWindowHandle(widget_);
+  icon_handle_ = runtime_->RegisterIconHandle(widget_->windowIcon());
   ++load_count_;
   shown_since_load_ = false;
-  if (!data_.load_handler.empty()) runtime_.FireEvent(data_.load_handler, *this);
+  if (!data_.load_handler.empty()) runtime_->FireEvent(data_.load_handler, *this);
 }
 
 void QtWindow::Unload() {
   if (!loaded()) return;
-  runtime_.ReleaseWindowHandle(handle_);
+  runtime_->ReleaseWindowHandle(handle_);
   handle_ = 0;
   hosted_.clear();
   controls_.clear();
@@ -188,7 +192,7 @@ void QtWindow::BuildControls(QWidget* client) {
         if (!c.click_handler.empty()) {
           const std::string handler = c.click_handler;
           QObject::connect(button, &QPushButton::clicked,
-                           [this, handler] { runtime_.FireEvent(handler, *this); });
+                           [this, handler] { runtime_->FireEvent(handler, *this); });
         }
         w = button;
         break;
@@ -213,17 +217,17 @@ void QtWindow::BuildControls(QWidget* client) {
         if (!c.click_handler.empty()) {
           const std::string handler = c.click_handler;
           QObject::connect(picture, &PictureBox::clicked,
-                           [this, handler] { runtime_.FireEvent(handler, *this); });
+                           [this, handler] { runtime_->FireEvent(handler, *this); });
         }
         w = picture;
         break;
       }
       case ControlKind::Hosted: {
-        const HostedControlFactory* factory = runtime_.FindHostedClass(c.class_name);
+        const HostedControlFactory* factory = runtime_->FindHostedClass(c.class_name);
         if (!factory) {
           throw RuntimeError(kErrNotSupported, "No hosted control class " + c.class_name);
         }
-        HostedControlContext context{&runtime_, parent, c.stored_state};
+        HostedControlContext context{runtime_, parent, c.stored_state};
         HostedControlInstance instance = (*factory)(context);
         hosted_[c.name] = instance.object;
         w = instance.widget;
@@ -273,7 +277,7 @@ void QtWindow::BuildMenus() {
       if (!item.click_handler.empty()) {
         const std::string handler = item.click_handler;
         QObject::connect(action, &QAction::triggered,
-                         [this, handler] { runtime_.FireEvent(handler, *this); });
+                         [this, handler] { runtime_->FireEvent(handler, *this); });
       }
     }
   }

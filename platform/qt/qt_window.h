@@ -45,6 +45,8 @@ class QtWindow : public Window {
   std::shared_ptr<ComboBox> Combo(std::string_view name) override;
 
   bool loaded() const { return widget_ != nullptr; }
+  // The runtime is going away: unload and refuse further use.
+  void Detach();
   // Builds the window from its data and fires its Load. A raised error in
   // the Load handler is reported by the runtime; the window stays loaded.
   void Load();
@@ -61,8 +63,8 @@ class QtWindow : public Window {
   void BuildMenus();
   void SetTabOrder();
 
-  QtFormRuntime& runtime_;
-  const FormData& data_;
+  QtFormRuntime* runtime_;
+  const FormData data_;  // a copy: the object may outlive the runtime
   QPointer<WindowWidget> widget_;
   std::map<std::string, QPointer<QWidget>, std::less<>> controls_;
   std::map<std::string, std::shared_ptr<Dispatch>, std::less<>> hosted_;
