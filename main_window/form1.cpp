@@ -1,20 +1,35 @@
 #include "main_window/form1.h"
 
-#include "platform/skin_label_state.h"
+#include "main_window/control_rows.h"
 
 namespace olmervane {
 
-using platform::ControlData;
 using platform::ControlKind;
-using platform::EncodeSkinLabelState;
+using platform::FontData;
 using platform::FormData;
-using platform::kSystemColour3DLight;
 using platform::MousePointer;
 
 std::vector<uint8_t> SkinState() {
   static constexpr char kSkin[] = "olmervane.qss";
   return std::vector<uint8_t>(kSkin, kSkin + sizeof kSkin - 1);
 }
+
+namespace {
+
+// An editable drop-down list that reads right to left, on the 3-D light
+// system colour, listing items in the order they are added.
+platform::ControlData Combo(std::string name, std::string parent, std::u16string text,
+                            Place place, int tab_index) {
+  auto c = Row(std::move(name), ControlKind::ComboBox, std::move(parent), place, tab_index);
+  c.caption = std::move(text);
+  c.combo_style = 0;
+  c.sorted = false;
+  c.right_to_left = true;
+  c.back_colour = platform::kSystemColour3DLight;
+  return c;
+}
+
+}  // namespace
 
 FormData MakeForm1() {
   FormData form;
@@ -27,206 +42,40 @@ FormData MakeForm1() {
   form.max_button = false;
   form.load_handler = "LoadMainWindow";
 
+  constexpr auto kHelp = MousePointer::ArrowQuestion;
+  const FontData heading_font{u"Diwani Letter", 14.25, kArabicCharset, 400};
+  const FontData hint_font{u"MS Sans Serif", 9.75, kArabicCharset, 400};
+
   // The controls in the order the window holds them.
-  ControlData c;
-  c = {};
-  c.name = "Frame2";
-  c.kind = ControlKind::Frame;
-  c.parent = "Form1";
-  c.left = 120;
-  c.top = 3120;
-  c.width = 4575;
-  c.height = 735;
-  c.tab_index = 6;
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Command8";
-  c.kind = ControlKind::CommandButton;
-  c.parent = "Frame2";
-  c.caption = u"الحوزة";
-  c.left = 1200;
-  c.top = 240;
-  c.width = 735;
-  c.height = 375;
-  c.tab_index = 13;
-  c.tool_tip = u"طلب العلم فريضة";
-  c.mouse_pointer = MousePointer::ArrowQuestion;
-  c.click_handler = "OpenSeminarySite";
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Command7";
-  c.kind = ControlKind::CommandButton;
-  c.parent = "Frame2";
-  c.caption = u"المكتبة";
-  c.left = 2040;
-  c.top = 240;
-  c.width = 735;
-  c.height = 375;
-  c.tab_index = 12;
-  c.tool_tip = u"الكتاب خير جليس";
-  c.mouse_pointer = MousePointer::ArrowQuestion;
-  c.click_handler = "OpenLibrarySite";
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Command6";
-  c.kind = ControlKind::CommandButton;
-  c.parent = "Frame2";
-  c.caption = u"خروج";
-  c.left = 120;
-  c.top = 240;
-  c.width = 735;
-  c.height = 375;
-  c.tab_index = 9;
-  c.tool_tip = u"Vostrane يقول: رافقتك السلامة";
-  c.mouse_pointer = MousePointer::NoDrop;
-  c.click_handler = "FarewellAndEnd";
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Command4";
-  c.kind = ControlKind::CommandButton;
-  c.parent = "Frame2";
-  c.caption = u"الرسمي";
-  c.left = 2880;
-  c.top = 240;
-  c.width = 735;
-  c.height = 375;
-  c.tab_index = 8;
-  c.tool_tip = u"لا تبخل علينا بزيارتك";
-  c.mouse_pointer = MousePointer::ArrowQuestion;
-  c.click_handler = "OpenOfficialSite";
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Command5";
-  c.kind = ControlKind::CommandButton;
-  c.parent = "Frame2";
-  c.caption = u"نبذة";
-  c.left = 3720;
-  c.top = 240;
-  c.width = 735;
-  c.height = 375;
-  c.tab_index = 7;
-  c.tool_tip = u"حول البرنامج والمبرمج";
-  c.mouse_pointer = MousePointer::ArrowQuestion;
-  c.click_handler = "ShowAbout";
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Frame1";
-  c.kind = ControlKind::Frame;
-  c.parent = "Form1";
-  c.left = 120;
-  c.top = 0;
-  c.width = 4575;
-  c.height = 3135;
-  c.tab_index = 0;
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "SkinLabel2";
-  c.kind = ControlKind::Hosted;
-  c.parent = "Frame1";
-  c.class_name = kSkinLabelClass;
-  c.stored_state = EncodeSkinLabelState({u"يحتوي على أدعية Olmervane الكاملة على الإنترنت", {u"Diwani Letter", 14.25, kArabicCharset, 400}, 0});
-  c.left = 120;
-  c.top = 120;
-  c.width = 4335;
-  c.height = 615;
-  c.tab_index = 11;
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Command3";
-  c.kind = ControlKind::CommandButton;
-  c.parent = "Frame1";
-  c.caption = u"إيقاف";
-  c.left = 720;
-  c.top = 1560;
-  c.width = 975;
-  c.height = 375;
-  c.tab_index = 4;
-  c.click_handler = "StopPlayback";
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Command2";
-  c.kind = ControlKind::CommandButton;
-  c.parent = "Frame1";
-  c.caption = u"إيقاف مؤقت";
-  c.left = 1800;
-  c.top = 1560;
-  c.width = 975;
-  c.height = 375;
-  c.tab_index = 3;
-  c.click_handler = "PausePlayback";
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Command1";
-  c.kind = ControlKind::CommandButton;
-  c.parent = "Frame1";
-  c.caption = u"تشغيل";
-  c.left = 2880;
-  c.top = 1560;
-  c.width = 975;
-  c.height = 375;
-  c.tab_index = 2;
-  c.click_handler = "PlaySelected";
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Skin1";
-  c.kind = ControlKind::Hosted;
-  c.parent = "Frame1";
-  c.class_name = kSkinClass;
-  c.stored_state = SkinState();
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "Combo1";
-  c.kind = ControlKind::ComboBox;
-  c.parent = "Frame1";
-  c.caption = u" أخي المؤمن: من هنا اختر الدعاء الذي تريد سماعه";
-  c.left = 480;
-  c.top = 1080;
-  c.width = 3735;
-  c.height = 315;
-  c.tab_index = 1;
-  c.combo_style = 0;
-  c.sorted = false;
-  c.right_to_left = true;
-  c.back_colour = kSystemColour3DLight;
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "RealAudio1";
-  c.kind = ControlKind::Hosted;
-  c.parent = "Frame1";
-  c.class_name = kPlayerClass;
-  c.left = 120;
-  c.top = 2040;
-  c.width = 4335;
-  c.height = 975;
-  c.tab_index = 5;
-  c.tool_tip = u"وإذا سألك عبادى عنى فإنى قريب اجيب دعوة الداع إذا دعان";
-  form.controls.push_back(c);
-
-  c = {};
-  c.name = "SkinLabel1";
-  c.kind = ControlKind::Hosted;
-  c.parent = "Frame1";
-  c.class_name = kSkinLabelClass;
-  c.stored_state = EncodeSkinLabelState({u"حدد الدعاء ثم اختر تشغيل", {u"MS Sans Serif", 9.75, kArabicCharset, 400}, 0});
-  c.left = 1080;
-  c.top = 720;
-  c.width = 2535;
-  c.height = 255;
-  c.tab_index = 10;
-  form.controls.push_back(c);
+  form.controls = {
+      Frame("Frame2", "Form1", {120, 3120, 4575, 735}, 6),
+      Button("Command8", "Frame2", u"الحوزة", {1200, 240, 735, 375}, 13, u"طلب العلم فريضة",
+             kHelp, "OpenSeminarySite"),
+      Button("Command7", "Frame2", u"المكتبة", {2040, 240, 735, 375}, 12, u"الكتاب خير جليس",
+             kHelp, "OpenLibrarySite"),
+      Button("Command6", "Frame2", u"خروج", {120, 240, 735, 375}, 9,
+             u"Vostrane يقول: رافقتك السلامة", MousePointer::NoDrop, "FarewellAndEnd"),
+      Button("Command4", "Frame2", u"الرسمي", {2880, 240, 735, 375}, 8, u"لا تبخل علينا بزيارتك",
+             kHelp, "OpenOfficialSite"),
+      Button("Command5", "Frame2", u"نبذة", {3720, 240, 735, 375}, 7, u"حول البرنامج والمبرمج",
+             kHelp, "ShowAbout"),
+      Frame("Frame1", "Form1", {120, 0, 4575, 3135}, 0),
+      SkinnedLabel("SkinLabel2", "Frame1", u"يحتوي على أدعية Olmervane الكاملة على الإنترنت",
+                   {120, 120, 4335, 615}, 11, heading_font),
+      Button("Command3", "Frame1", u"إيقاف", {720, 1560, 975, 375}, 4, u"",
+             MousePointer::Default, "StopPlayback"),
+      Button("Command2", "Frame1", u"إيقاف مؤقت", {1800, 1560, 975, 375}, 3, u"",
+             MousePointer::Default, "PausePlayback"),
+      Button("Command1", "Frame1", u"تشغيل", {2880, 1560, 975, 375}, 2, u"",
+             MousePointer::Default, "PlaySelected"),
+      Skin("Frame1"),
+      Combo("Combo1", "Frame1", u" أخي المؤمن: من هنا اختر الدعاء الذي تريد سماعه",
+            {480, 1080, 3735, 315}, 1),
+      Hosted("RealAudio1", "Frame1", kPlayerClass, {120, 2040, 4335, 975}, 5, {},
+             u"وإذا سألك عبادى عنى فإنى قريب اجيب دعوة الداع إذا دعان"),
+      SkinnedLabel("SkinLabel1", "Frame1", u"حدد الدعاء ثم اختر تشغيل", {1080, 720, 2535, 255},
+                   10, hint_font),
+  };
   form.menus = {
       {"mnFile", u"ملف", {{"mnExit", u"خروج", platform::kShortcutCtrlE, "FarewellAndEnd"}}},
       {"mnHelp", u"نبذة", {{"mnAbout", u"حول البرنامج", platform::kShortcutCtrlH, "ShowAbout"}}},

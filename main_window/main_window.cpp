@@ -1,6 +1,7 @@
 #include "main_window/main_window.h"
 
 #include "catalogue/catalogue.h"
+#include "main_window/tray_icon.h"
 
 namespace olmervane {
 
@@ -17,7 +18,7 @@ void SkinWindow(platform::Window& window) {
 }
 
 void LoadMainWindow(platform::FormRuntime& /*runtime*/, platform::Window& form1) {
-  // The notification-area icon comes first; it is not built yet.
+  AddTrayIcon(form1);
   SkinWindow(form1);
   for (const CatalogueEntry& entry : Catalogue()) {
     auto combo = form1.Combo("Combo1");

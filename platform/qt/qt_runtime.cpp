@@ -34,6 +34,11 @@ QtFormRuntime::~QtFormRuntime() {
   for (auto& weak : windows_) {
     if (auto window = weak.lock()) window->Detach();
   }
+  for (auto it = shutdown_hooks_.rbegin(); it != shutdown_hooks_.rend(); ++it) (*it)();
+}
+
+void QtFormRuntime::AtShutdown(std::function<void()> hook) {
+  shutdown_hooks_.push_back(std::move(hook));
 }
 
 void QtFormRuntime::RegisterHostedClass(const std::string& class_name,

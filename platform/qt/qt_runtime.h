@@ -29,6 +29,9 @@ class QtFormRuntime : public FormRuntime {
   ~QtFormRuntime() override;
 
   void RegisterHostedClass(const std::string& class_name, HostedControlFactory factory);
+  // Runs when the runtime goes away, after its windows are unloaded; the
+  // platform's services let go of what they hold for it.
+  void AtShutdown(std::function<void()> hook);
 
   // Creates, loads and shows the start-up window. Returns false if the
   // program ended meanwhile.
@@ -83,6 +86,7 @@ class QtFormRuntime : public FormRuntime {
   std::map<std::string, HostedControlFactory> hosted_classes_;
   std::shared_ptr<Window> start_up_;
   std::vector<std::weak_ptr<QtWindow>> windows_;
+  std::vector<std::function<void()>> shutdown_hooks_;
   std::map<int32_t, QPointer<QWidget>> window_handles_;
   std::map<int32_t, QIcon> icon_handles_;
   int32_t next_window_handle_ = 0x000A0012;

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 #include "platform/qt/qt_runtime.h"
+#include "platform/qt/shell_functions.h"
 #include "platform/qt/skin_kit.h"
 #include "platform/runtime_error.h"
 
@@ -26,6 +27,7 @@ void RegisterStandardControls(QtFormRuntime& runtime) {
     panel->setFrameShape(QFrame::StyledPanel);
     return HostedControlInstance{std::make_shared<NoMembers>(), panel};
   });
+  RegisterShellFunctions(runtime);
 }
 
 }  // namespace olmervane::platform
