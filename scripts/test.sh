@@ -14,7 +14,9 @@ echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer (build
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOLMERVANE_WERROR=ON -DOLMERVANE_SANITIZE=ON \
   -DOLMERVANE_GUI_TESTS=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+# GLib's libraries have no frame pointers: leak reports need the slow
+# unwinder to match the suppressions.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -1,0 +1,463 @@
+#include "platform/player/stream_engine.h"
+
+#include <gst/audio/streamvolume.h>
+
+#include <QNetworkProxyFactory>
+#include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+
+#include "platform/player/gst_worker.h"
+#include "platform/player/ram_metafile.h"
+
+namespace olmervane::platform {
+namespace {
+
+constexpr const char* kStateMessage = "olmervane-state";
+constexpr const char* kSeekMessage = "olmervane-seek";
+
+using SharedElement = std::shared_ptr<GstElement>;
+
+// What the source hooks need; shared with the pipeline's signal handlers,
+// which may outlive the session on the worker thread.
+struct SourceGuard {
+  std::string http_uri;  // set for http(s): its proxy is looked up off the UI thread
+  guint timeout_s = 15;
+  std::atomic<bool> refused{false};
+  std::atomic<gint64> last_data{0};  // monotonic µs of the source's latest buffer
+};
+
+bool Contains(std::string_view s, std::string_view part) {
+  return s.find(part) != std::string_view::npos;
+}
+
+std::string_view FactoryName(GstElement* element) {
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (!factory) return {};
+  return gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+}
+
+// The proxy Qt would use for this address (http_proxy, https_proxy, no_proxy).
+std::string ProxyFor(const std::string& uri) {
+  const QUrl url(QString::fromStdString(uri));
+  const QList<QNetworkProxy> proxies =
+      QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+  for (const QNetworkProxy& p : proxies) {
+    if (p.type() == QNetworkProxy::HttpProxy) {
+      QUrl proxy;
+      proxy.setScheme(QStringLiteral("http"));
+      proxy.setHost(p.hostName());
+      proxy.setPort(p.port());
+      proxy.setUserName(p.user());
+      proxy.setPassword(p.password());
+      return proxy.toString(QUrl::FullyEncoded).toStdString();
+    }
+    if (p.type() == QNetworkProxy::NoProxy) return {};
+  }
+  return {};
+}
+
+// Stops an element we never let run and tells the bus why.
+void Refuse(GstElement* element, SourceGuard& guard) {
+  guard.refused = true;
+  gst_element_set_locked_state(element, TRUE);
+  GErrorPtr error(
+      g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_AUTHORIZED, "source refused"));
+  gst_element_post_message(element,
+                           gst_message_new_error(GST_OBJECT(element), error.get(), "refused"));
+}
+
+// Only network sources, and only the ones whose settings we control.
+void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
+  auto& guard = **static_cast<std::shared_ptr<SourceGuard>*>(data);
+  GstElementFactory* factory = gst_element_get_factory(element);
+  if (!factory) return;
+  const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+  if (!klass || !Contains(klass, "Source")) return;
+  const std::string_view name = FactoryName(element);
+  if (name == "souphttpsrc" || name == "rtspsrc" || name == "udpsrc") return;
+  Refuse(element, guard);
+}
+
+void DeleteGuard(gpointer data) { delete static_cast<std::shared_ptr<SourceGuard>*>(data); }
+
+GstPadProbeReturn OnSourceData(GstPad*, GstPadProbeInfo*, gpointer data) {
+  (*static_cast<std::shared_ptr<SourceGuard>*>(data))->last_data = g_get_monotonic_time();
+  return GST_PAD_PROBE_OK;
+}
+
+void OnSourceSetup(GstElement*, GstElement* source, gpointer data) {
+  auto& shared = *static_cast<std::shared_ptr<SourceGuard>*>(data);
+  auto& guard = *shared;
+  const std::string_view name = FactoryName(source);
+  if (name == "souphttpsrc") {
+    // When data last came tells a stall from a cut.
+    GstPadPtr pad(gst_element_get_static_pad(source, "src"));
+    if (pad)
+      gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, OnSourceData,
+                        new std::shared_ptr<SourceGuard>(shared), DeleteGuard);
+    // libsoup follows redirects only to http(s).
+    g_object_set(source, "automatic-redirect", TRUE, "ssl-strict", TRUE, "timeout", guard.timeout_s,
+                 "retries", 1, nullptr);
+    // Empty means none, even if http_proxy names one but no_proxy says not here.
+    if (!guard.http_uri.empty())
+      g_object_set(source, "proxy", ProxyFor(guard.http_uri).c_str(), nullptr);
+  } else if (name == "rtspsrc") {
+    g_object_set(source, "tcp-timeout", guint64{guard.timeout_s} * G_USEC_PER_SEC, nullptr);
+  } else {
+    Refuse(source, guard);
+  }
+}
+
+void DeleteGuardClosure(gpointer data, GClosure*) { DeleteGuard(data); }
+
+void ConnectGuard(GstElement* pipeline, const char* signal, GCallback callback,
+                  const std::shared_ptr<SourceGuard>& guard) {
+  g_signal_connect_data(pipeline, signal, callback, new std::shared_ptr<SourceGuard>(guard),
+                        DeleteGuardClosure, GConnectFlags{});
+}
+
+void RunStateChange(const SharedElement& pipeline, GstState state, bool open) {
+  const GstStateChangeReturn result = gst_element_set_state(pipeline.get(), state);
+  gst_element_post_message(
+      pipeline.get(),
+      gst_message_new_application(
+          GST_OBJECT(pipeline.get()),
+          gst_structure_new(kStateMessage, "result", G_TYPE_INT, static_cast<int>(result), "open",
+                            G_TYPE_BOOLEAN, open, nullptr)));
+}
+
+SharedElement Share(GstElement* element) {
+  return SharedElement(GST_ELEMENT(gst_object_ref(element)), GstObjectUnref{});
+}
+
+// souphttpsrc names the HTTP status in its details: "... (404), URL: ...".
+int HttpStatusIn(std::string_view details) {
+  const size_t end = details.find("), URL: ");
+  if (end == std::string_view::npos || end < 4 || details[end - 4] != '(') return 0;
+  int status = 0;
+  for (size_t i = end - 3; i < end; ++i) {
+    if (details[i] < '0' || details[i] > '9') return 0;
+    status = status * 10 + (details[i] - '0');
+  }
+  return status;
+}
+
+PlayerError ErrorFor(const GError* error, const char* debug, bool missing_plugin) {
+  if (missing_plugin) return PlayerError::kUnsupportedStream;
+  const std::string_view text = error && error->message ? error->message : "";
+  const std::string_view details = debug ? debug : "";
+  const int status = HttpStatusIn(details);
+  if (status == 404 || status == 410) return PlayerError::kNotFound;
+  // libsoup follows redirects to http(s) itself; one that comes back was elsewhere.
+  if (status >= 300 && status <= 399) return PlayerError::kRefusedAddress;
+  if (status >= 400) return PlayerError::kServerError;
+  if (Contains(text, "timed out") || Contains(details, "timed out") || Contains(details, "Timeout"))
+    return PlayerError::kTimedOut;
+  if (error && error->domain == GST_RESOURCE_ERROR) {
+    switch (error->code) {
+      case GST_RESOURCE_ERROR_NOT_FOUND:
+        return PlayerError::kNotFound;
+      case GST_RESOURCE_ERROR_OPEN_READ:
+      case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+      case GST_RESOURCE_ERROR_BUSY:
+        return PlayerError::kUnreachable;
+      case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
+        return PlayerError::kServerError;
+      default:
+        return PlayerError::kConnectionLost;
+    }
+  }
+  return PlayerError::kUnsupportedStream;
+}
+
+struct DeleteLater {
+  void operator()(QObject* object) const {
+    if (auto* n = qobject_cast<QSocketNotifier*>(object)) n->setEnabled(false);
+    object->deleteLater();
+  }
+};
+
+}  // namespace
+
+struct StreamEngine::Session {
+  uint64_t generation = 0;
+  GstElementPtr pipeline;
+  GstBusPtr bus;
+  GstElementPtr gate;  // drops audio the moment the stream is closed
+  std::unique_ptr<QSocketNotifier, DeleteLater> notifier;
+  std::shared_ptr<SourceGuard> guard;
+  bool missing_plugin = false;
+  bool failed = false;
+  bool reported_open = false;
+  bool reached_playing = false;
+  bool seekable = false;
+  bool playing = true;  // the state last asked for
+};
+
+StreamEngine::StreamEngine(PlayerOptions options, Listener listener, QObject* parent)
+    : QObject(parent), options_(std::move(options)), listener_(std::move(listener)) {}
+
+StreamEngine::~StreamEngine() { Close(); }
+
+bool StreamEngine::Available() {
+  static const bool available = [] {
+    GError* raw = nullptr;
+    const bool ok = gst_init_check(nullptr, nullptr, &raw);
+    GErrorPtr error(raw);
+    if (!ok) return false;
+    std::unique_ptr<GstElementFactory, GstObjectUnref> playbin(gst_element_factory_find("playbin"));
+    std::unique_ptr<GstElementFactory, GstObjectUnref> valve(gst_element_factory_find("valve"));
+    return playbin != nullptr && valve != nullptr;
+  }();
+  return available;
+}
+
+void StreamEngine::Open(uint64_t generation, const std::string& uri) {
+  Close();
+  auto session = std::make_unique<Session>();
+  session->generation = generation;
+  if (!Available() || ClassifyAddress(uri) == UrlScheme::kRefused ||
+      ClassifyAddress(uri) == UrlScheme::kPnm) {
+    const PlayerError error =
+        Available() ? PlayerError::kRefusedAddress : PlayerError::kEngineUnavailable;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, error] {
+          if (listener_.failed) listener_.failed(generation, error);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+
+  session->pipeline = AdoptElement(gst_element_factory_make("playbin", nullptr));
+  GstElement* pipeline = session->pipeline.get();
+  const UrlScheme scheme = ClassifyAddress(uri);
+  const bool http = scheme == UrlScheme::kHttp || scheme == UrlScheme::kHttps;
+
+  // The audio sink sits behind a valve so closing silences at once, even
+  // before the pipeline has wound down.
+  GstElementPtr sink;
+  if (options_.make_audio_sink) {
+    sink = AdoptElement(options_.make_audio_sink());
+  } else {
+    GError* raw = nullptr;
+    sink = AdoptElement(gst_parse_bin_from_description(options_.audio_sink.c_str(), TRUE, &raw));
+    GErrorPtr error(raw);
+  }
+  GstElementPtr bin = AdoptElement(gst_bin_new(nullptr));
+  session->gate = AdoptElement(gst_element_factory_make("valve", nullptr));
+  bool built = pipeline && sink && bin && session->gate;
+  if (built) {
+    // The bin takes a reference of its own to each.
+    gst_bin_add_many(GST_BIN(bin.get()), session->gate.get(), sink.get(), nullptr);
+    GstPadPtr target(gst_element_get_static_pad(session->gate.get(), "sink"));
+    built = gst_element_link(session->gate.get(), sink.get()) &&
+            gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
+  }
+  if (!built) {
+    session_ = std::move(session);
+    session_->pipeline.reset();
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+          if (session_ && session_->generation == generation) Fail(PlayerError::kEngineUnavailable);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  // Audio only. An http recording is kept in a temporary file as it comes,
+  // so the demuxer can read it at will and the position bar can seek.
+  gst_util_set_object_arg(G_OBJECT(pipeline), "flags",
+                          http ? "audio+soft-volume+download" : "audio+soft-volume");
+  g_object_set(pipeline, "audio-sink", bin.get(), "uri", uri.c_str(), nullptr);
+  gst_stream_volume_set_volume(GST_STREAM_VOLUME(pipeline), GST_STREAM_VOLUME_FORMAT_CUBIC,
+                               volume_);
+
+  session->guard = std::make_shared<SourceGuard>();
+  session->guard->timeout_s =
+      static_cast<guint>(std::max<int64_t>(1, options_.stream_timeout.count()));
+  session->guard->last_data = g_get_monotonic_time();
+  if (http) session->guard->http_uri = uri;
+  ConnectGuard(pipeline, "element-setup", G_CALLBACK(OnElementSetup), session->guard);
+  ConnectGuard(pipeline, "source-setup", G_CALLBACK(OnSourceSetup), session->guard);
+
+  session->bus.reset(gst_element_get_bus(pipeline));
+  GPollFD fd{};
+  gst_bus_get_pollfd(session->bus.get(), &fd);
+  session->notifier.reset(new QSocketNotifier(fd.fd, QSocketNotifier::Read));
+  connect(session->notifier.get(), &QSocketNotifier::activated, this, &StreamEngine::DrainBus);
+
+  session_ = std::move(session);
+  PostToGstWorker([p = Share(pipeline)] { RunStateChange(p, GST_STATE_PLAYING, true); });
+}
+
+void StreamEngine::SetPlaying(bool playing) {
+  if (!session_ || !session_->pipeline) return;
+  session_->playing = playing;
+  PostToGstWorker([p = Share(session_->pipeline.get()), playing] {
+    RunStateChange(p, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED, false);
+  });
+}
+
+void StreamEngine::Close() {
+  if (!session_) return;
+  std::unique_ptr<Session> session = std::move(session_);
+  if (!session->pipeline) return;
+  g_object_set(session->gate.get(), "drop", TRUE, nullptr);
+  session->notifier.reset();
+  gst_bus_set_flushing(session->bus.get(), TRUE);
+  PostToGstWorker(
+      [p = Share(session->pipeline.get())] { gst_element_set_state(p.get(), GST_STATE_NULL); });
+}
+
+void StreamEngine::SetVolume(double cubic) {
+  volume_ = std::clamp(cubic, 0.0, 1.0);
+  if (session_ && session_->pipeline)
+    gst_stream_volume_set_volume(GST_STREAM_VOLUME(session_->pipeline.get()),
+                                 GST_STREAM_VOLUME_FORMAT_CUBIC, volume_);
+}
+
+void StreamEngine::Seek(int64_t position_ms) {
+  if (!session_ || !session_->pipeline || !session_->seekable) return;
+  PostToGstWorker([p = Share(session_->pipeline.get()), position_ms] {
+    const gboolean done = gst_element_seek_simple(
+        p.get(), GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+        std::max<int64_t>(0, position_ms) * GST_MSECOND);
+    gst_element_post_message(
+        p.get(), gst_message_new_application(
+                     GST_OBJECT(p.get()),
+                     gst_structure_new(kSeekMessage, "done", G_TYPE_BOOLEAN, done, nullptr)));
+  });
+}
+
+StreamEngine::Progress StreamEngine::QueryProgress() {
+  Progress progress;
+  // Before the stream has played, a query could make the http source ask
+  // the server and wait; afterwards the answers are local.
+  if (!session_ || !session_->pipeline || !session_->reached_playing) return progress;
+  gint64 value = 0;
+  if (gst_element_query_position(session_->pipeline.get(), GST_FORMAT_TIME, &value) && value >= 0)
+    progress.position_ms = value / GST_MSECOND;
+  if (gst_element_query_duration(session_->pipeline.get(), GST_FORMAT_TIME, &value) && value > 0)
+    progress.duration_ms = value / GST_MSECOND;
+  progress.seekable = session_->seekable && progress.duration_ms > 0;
+  return progress;
+}
+
+void StreamEngine::DrainBus() {
+  if (!session_ || !session_->bus) return;
+  const uint64_t generation = session_->generation;
+  GstBusPtr bus(GST_BUS(gst_object_ref(session_->bus.get())));
+  // A handler may close this stream and open the next: stop reading then.
+  while (session_ && session_->generation == generation) {
+    GstMessagePtr message(gst_bus_timed_pop(bus.get(), 0));
+    if (!message) break;
+    Handle(message.get());
+  }
+}
+
+void StreamEngine::Fail(PlayerError error) {
+  if (!session_ || session_->failed) return;
+  session_->failed = true;
+  if (listener_.failed) listener_.failed(session_->generation, error);
+}
+
+void StreamEngine::Handle(GstMessage* message) {
+  Session& s = *session_;
+  if (s.failed) return;  // reported once; what follows is its echo
+  const uint64_t generation = s.generation;
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR: {
+      GError* raw_error = nullptr;
+      gchar* raw_debug = nullptr;
+      gst_message_parse_error(message, &raw_error, &raw_debug);
+      GErrorPtr error(raw_error);
+      GCharPtr debug(raw_debug);
+      PlayerError kind = ErrorFor(error.get(), debug.get(), s.missing_plugin);
+      if (s.guard && s.guard->refused) {
+        kind = PlayerError::kRefusedAddress;
+      } else if (GST_IS_ELEMENT(GST_MESSAGE_SRC(message)) &&
+                 FactoryName(GST_ELEMENT(GST_MESSAGE_SRC(message))) == "souphttpsrc" &&
+                 kind != PlayerError::kNotFound && kind != PlayerError::kServerError &&
+                 kind != PlayerError::kRefusedAddress) {
+        // The network source gave up: silent for the timeout, or cut off.
+        const gint64 quiet = g_get_monotonic_time() - s.guard->last_data;
+        kind = quiet >= gint64{s.guard->timeout_s} * G_USEC_PER_SEC * 9 / 10
+                   ? PlayerError::kTimedOut
+                   : (kind == PlayerError::kUnreachable ? kind : PlayerError::kConnectionLost);
+      }
+      Fail(kind);
+      return;
+    }
+    case GST_MESSAGE_EOS:
+      if (listener_.ended) listener_.ended(generation);
+      return;
+    case GST_MESSAGE_BUFFERING: {
+      gint percent = 0;
+      gst_message_parse_buffering(message, &percent);
+      if (listener_.buffering) listener_.buffering(generation, percent);
+      return;
+    }
+    case GST_MESSAGE_STATE_CHANGED: {
+      if (GST_MESSAGE_SRC(message) != GST_OBJECT(s.pipeline.get())) return;
+      GstState old_state, new_state, pending;
+      gst_message_parse_state_changed(message, &old_state, &new_state, &pending);
+      if (new_state != GST_STATE_PLAYING) return;
+      if (!s.reached_playing) {
+        s.reached_playing = true;
+        GstQueryPtr query(gst_query_new_seeking(GST_FORMAT_TIME));
+        if (gst_element_query(s.pipeline.get(), query.get())) {
+          gboolean seekable = FALSE;
+          gst_query_parse_seeking(query.get(), nullptr, &seekable, nullptr, nullptr);
+          s.seekable = seekable;
+        }
+      }
+      if (listener_.playing) listener_.playing(generation);
+      return;
+    }
+    case GST_MESSAGE_CLOCK_LOST:
+      if (listener_.clock_lost) listener_.clock_lost(generation);
+      return;
+    case GST_MESSAGE_ELEMENT:
+      if (const GstStructure* st = gst_message_get_structure(message);
+          st && gst_structure_has_name(st, "missing-plugin"))
+        s.missing_plugin = true;
+      return;
+    case GST_MESSAGE_APPLICATION: {
+      const GstStructure* st = gst_message_get_structure(message);
+      if (st && gst_structure_has_name(st, kSeekMessage)) {
+        gboolean done = TRUE;
+        gst_structure_get_boolean(st, "done", &done);
+        if (done) return;
+        // A demuxer that can't find the place (a RealMedia file without an
+        // index) stops where it is: start over from the beginning, no seeking.
+        s.seekable = false;
+        PostToGstWorker([p = Share(s.pipeline.get()), playing = s.playing] {
+          gst_element_set_state(p.get(), GST_STATE_READY);
+          RunStateChange(p, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED, false);
+        });
+        return;
+      }
+      if (!st || !gst_structure_has_name(st, kStateMessage)) return;
+      gint result = 0;
+      gboolean open = FALSE;
+      gst_structure_get_int(st, "result", &result);
+      gst_structure_get_boolean(st, "open", &open);
+      if (result == GST_STATE_CHANGE_FAILURE) {
+        Fail(s.missing_plugin ? PlayerError::kUnsupportedStream : PlayerError::kUnreachable);
+        return;
+      }
+      if (open && !s.reported_open) {
+        s.reported_open = true;
+        if (listener_.opened) listener_.opened(generation, result == GST_STATE_CHANGE_NO_PREROLL);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace olmervane::platform

@@ -1,0 +1,650 @@
+#include "platform/player/player_control.h"
+
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/player/gst_handles.h"
+#include "platform/runtime_error.h"
+#include "test_http_server.h"
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace olmervane::platform {
+
+inline void PrintTo(PlayerError e, std::ostream* os) {
+  *os << "PlayerError " << static_cast<int>(e);
+}
+
+namespace {
+
+// One application for the whole run; widgets need it.
+class AppEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "player_control_test";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+
+// Runs the event loop for a while: the network, the bus and the panel all
+// move through it.
+void Spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+template <class Condition>
+bool WaitFor(Condition condition, int limit_ms = 15000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > limit_ms) return false;
+    Spin(10);
+  }
+  return true;
+}
+
+// What reached the audio sinks, per sink (one per stream opened).
+struct AudioLog {
+  struct Sink {
+    int rate = 0;
+    int64_t buffers = 0;
+    int peak = 0;       // loudest sample of the stream so far
+    int last_peak = 0;  // loudest sample of the latest buffer
+  };
+  std::mutex mutex;
+  std::vector<Sink> sinks;
+
+  size_t count() {
+    std::lock_guard lock(mutex);
+    return sinks.size();
+  }
+  Sink sink(size_t i) {
+    std::lock_guard lock(mutex);
+    return i < sinks.size() ? sinks[i] : Sink{};
+  }
+  int64_t buffers() {
+    std::lock_guard lock(mutex);
+    int64_t n = 0;
+    for (const Sink& s : sinks) n += s.buffers;
+    return n;
+  }
+};
+
+struct HandoffData {
+  std::shared_ptr<AudioLog> log;
+  size_t index;
+};
+
+void OnHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
+  auto* h = static_cast<HandoffData*>(data);
+  int rate = 0;
+  using CapsPtr = std::unique_ptr<GstCaps, decltype(&gst_caps_unref)>;
+  if (CapsPtr caps(gst_pad_get_current_caps(pad), &gst_caps_unref); caps)
+    gst_structure_get_int(gst_caps_get_structure(caps.get(), 0), "rate", &rate);
+  int peak = 0;
+  GstMapInfo map;
+  if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+    const auto* samples = reinterpret_cast<const int16_t*>(map.data);
+    for (size_t i = 0; i < map.size / 2; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
+    gst_buffer_unmap(buffer, &map);
+  }
+  std::lock_guard lock(h->log->mutex);
+  AudioLog::Sink& s = h->log->sinks[h->index];
+  s.rate = rate;
+  ++s.buffers;
+  s.peak = std::max(s.peak, peak);
+  s.last_peak = peak;
+}
+
+// Decoded audio as 16-bit samples into a clocked fakesink that reports each buffer.
+GstElement* MakeCountingSink(const std::shared_ptr<AudioLog>& log) {
+  GError* raw = nullptr;
+  GstElement* bin = gst_parse_bin_from_description(
+      "audioconvert ! audio/x-raw,format=S16LE,layout=interleaved ! "
+      "fakesink name=out sync=true signal-handoffs=true",
+      TRUE, &raw);
+  GErrorPtr error(raw);
+  if (!bin) return nullptr;
+  GstElementPtr sink(gst_bin_get_by_name(GST_BIN(bin), "out"));
+  size_t index;
+  {
+    std::lock_guard lock(log->mutex);
+    index = log->sinks.size();
+    log->sinks.emplace_back();
+  }
+  g_signal_connect_data(
+      sink.get(), "handoff", G_CALLBACK(OnHandoff), new HandoffData{log, index},
+      [](gpointer data, GClosure*) { delete static_cast<HandoffData*>(data); }, GConnectFlags{});
+  return bin;
+}
+
+QByteArray Fixture(const char* name) {
+  QFile file(QStringLiteral(PLAYER_FIXTURES_DIR "/") + QString::fromLatin1(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return file.readAll();
+}
+
+QString Text(const char8_t* s) { return QString::fromUtf8(s); }
+
+class PlayerControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Listen());
+    Stream("/tone_dnet.rm", Fixture("tone_dnet.rm"));
+    Stream("/tone_14_4.rm", Fixture("tone_14_4.rm"));
+    Metafile("/dnet.ram", server_.Url("/tone_dnet.rm").toUtf8() + "\n");
+    Metafile("/144.ram", server_.Url("/tone_14_4.rm").toUtf8() + "\r\n");
+    options_.make_audio_sink = [log = log_] { return MakeCountingSink(log); };
+    options_.connect_timeout = std::chrono::milliseconds(1500);
+    options_.fetch_timeout = std::chrono::milliseconds(2000);
+    options_.stream_timeout = std::chrono::seconds(2);
+    window_.resize(400, 200);
+    window_.show();
+    Create();
+  }
+
+  void Create() {
+    HostedControlContext context;
+    context.parent = &window_;
+    HostedControlInstance instance = MakePlayerControlFactory(options_)(context);
+    object_ = instance.object;
+    control_ = qobject_cast<PlayerControl*>(instance.widget);
+    ASSERT_NE(control_, nullptr);
+    control_->setGeometry(10, 10, 289, 65);
+    control_->show();
+  }
+
+  void Stream(const QString& path, QByteArray body) {
+    TestHttpServer::Route r;
+    r.body = std::move(body);
+    r.content_type = "audio/x-pn-realaudio";
+    server_.Set(path, r);
+  }
+  void Metafile(const QString& path, QByteArray body) {
+    TestHttpServer::Route r;
+    r.body = std::move(body);
+    r.content_type = "audio/x-pn-realaudio";
+    server_.Set(path, r);
+  }
+
+  void Put(const QString& address) {
+    PutProperty(*object_, kDispClipAddress, Variant::Bstr(address.toStdU16String()));
+  }
+  void Call(DispId id) { CallMethod(*object_, id); }
+  PlayerPhase phase() const { return control_->status().phase; }
+  bool WaitPhase(PlayerPhase p, int limit_ms = 15000) {
+    return WaitFor([&] { return control_->status().phase == p; }, limit_ms);
+  }
+
+  // Plays a fixture until audio flows.
+  void PlayUntilSound(const QString& ram) {
+    Put(server_.Url(ram));
+    Call(kDispPlayClip);
+    const int64_t before = log_->buffers();
+    ASSERT_TRUE(WaitFor([&] {
+      return phase() == PlayerPhase::kPlaying && log_->buffers() > before + 5;
+    })) << control_->panel()->status_text().toStdString();
+  }
+
+  TestHttpServer server_;
+  std::shared_ptr<AudioLog> log_ = std::make_shared<AudioLog>();
+  PlayerOptions options_;
+  QWidget window_;
+  std::shared_ptr<Dispatch> object_;
+  QPointer<PlayerControl> control_;
+};
+
+TEST_F(PlayerControlTest, DispatchMembersAndErrors) {
+  const Variant bstr = Variant::Bstr(u"http://127.0.0.1:1/a.ram");
+  const Variant i4 = Variant::I4(7);
+  const std::vector<Variant> two{bstr, bstr};
+  struct Case {
+    const char* name;
+    DispId id;
+    InvokeKind kind;
+    std::vector<Variant> args;
+    int error;  // 0: none
+  } cases[] = {
+      {"address put", kDispClipAddress, InvokeKind::PropertyPut, {bstr}, 0},
+      {"address get", kDispClipAddress, InvokeKind::PropertyGet, {}, 0},
+      {"address put number", kDispClipAddress, InvokeKind::PropertyPut, {i4}, kErrTypeMismatch},
+      {"address put empty",
+       kDispClipAddress,
+       InvokeKind::PropertyPut,
+       {Variant{}},
+       kErrTypeMismatch},
+      {"address put nothing", kDispClipAddress, InvokeKind::PropertyPut, {}, kErrTypeMismatch},
+      {"address put two", kDispClipAddress, InvokeKind::PropertyPut, two, kErrTypeMismatch},
+      {"address as method", kDispClipAddress, InvokeKind::Method, {}, kErrNotSupported},
+      {"play with argument", kDispPlayClip, InvokeKind::Method, {i4}, kErrTypeMismatch},
+      {"pause with argument", kDispPauseClip, InvokeKind::Method, {bstr}, kErrTypeMismatch},
+      {"stop with arguments", kDispStopClip, InvokeKind::Method, two, kErrTypeMismatch},
+      {"play as property", kDispPlayClip, InvokeKind::PropertyGet, {}, kErrNotSupported},
+      {"stop as put", kDispStopClip, InvokeKind::PropertyPut, {bstr}, kErrNotSupported},
+      {"unknown member", 0x65, InvokeKind::Method, {}, kErrNotSupported},
+      {"default member", kDispIdValue, InvokeKind::PropertyGet, {}, kErrNotSupported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      object_->Invoke(c.id, c.kind, c.args);
+      EXPECT_EQ(c.error, 0);
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), c.error);
+    }
+  }
+  const Variant got = object_->Invoke(kDispClipAddress, InvokeKind::PropertyGet, {});
+  EXPECT_EQ(got.type, VarType::Bstr);
+  EXPECT_EQ(got.bstr, bstr.bstr);
+
+  // The four members drive the control.
+  PlayUntilSound("/dnet.ram");
+  Call(kDispPauseClip);
+  EXPECT_EQ(phase(), PlayerPhase::kPaused);
+  Call(kDispPlayClip);
+  EXPECT_EQ(phase(), PlayerPhase::kPlaying);
+  Call(kDispStopClip);
+  EXPECT_EQ(phase(), PlayerPhase::kStopped);
+
+  // Once the window is gone the object still answers, and does nothing.
+  delete control_.data();
+  Put(QStringLiteral("http://127.0.0.1:1/b.ram"));
+  Call(kDispPlayClip);
+  EXPECT_EQ(object_->Invoke(kDispClipAddress, InvokeKind::PropertyGet, {}).bstr,
+            u"http://127.0.0.1:1/b.ram");
+  EXPECT_THROW(Call(0x102), RuntimeError);
+}
+
+class PlaysFixture : public PlayerControlTest,
+                     public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+TEST_P(PlaysFixture, DecodesToTheEndAndShowsIt) {
+  const auto [ram, rate] = GetParam();
+  PlayUntilSound(QString::fromLatin1(ram));
+  EXPECT_EQ(log_->count(), 1u);
+  EXPECT_EQ(log_->sink(0).rate, rate);
+  EXPECT_GT(log_->sink(0).peak, 1000) << "a tone, not silence";
+  PlayerPanel* panel = control_->panel();
+  EXPECT_EQ(panel->status_text(), Text(u8"جارٍ التشغيل"));
+  ASSERT_TRUE(WaitFor([&] {
+    return panel->time_label()->text().endsWith(QStringLiteral("/ 0:03"));
+  })) << panel->time_label()->text().toStdString();
+  ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished));
+  EXPECT_EQ(panel->status_text(), Text(u8"انتهى التشغيل"));
+  // About three seconds of audio arrived: tens of buffers, whatever their size.
+  EXPECT_GT(log_->sink(0).buffers, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, PlaysFixture,
+                         ::testing::Values(std::pair{"/dnet.ram", 48000},
+                                           std::pair{"/144.ram", 8000}));
+
+TEST_F(PlayerControlTest, PauseHoldsPlayResumesStopEnds) {
+  PlayUntilSound("/dnet.ram");
+  Call(kDispPauseClip);
+  ASSERT_TRUE(WaitFor([&] { return control_->progress().position_ms > 0; }));
+  Spin(300);  // the sink settles into pause
+  const int64_t held = log_->buffers();
+  const int64_t position = control_->progress().position_ms;
+  Spin(800);
+  EXPECT_LE(log_->buffers(), held + 1);
+  EXPECT_NEAR(control_->progress().position_ms, position, 50);
+  EXPECT_EQ(control_->panel()->status_text(), Text(u8"متوقف مؤقتًا"));
+  EXPECT_FALSE(control_->panel()->time_label()->text().isEmpty());
+
+  Call(kDispPlayClip);
+  ASSERT_TRUE(WaitFor([&] { return log_->buffers() > held + 10; }));
+  EXPECT_EQ(log_->count(), 1u) << "resumed, not fetched again";
+  EXPECT_EQ(server_.hits("/dnet.ram"), 1);
+  EXPECT_GT(control_->progress().position_ms, position);
+
+  Call(kDispStopClip);
+  EXPECT_EQ(phase(), PlayerPhase::kStopped);
+  const int64_t stopped = log_->buffers();
+  Spin(800);
+  EXPECT_LE(log_->buffers(), stopped + 1);
+  EXPECT_EQ(control_->panel()->status_text(), Text(u8"متوقف"));
+  EXPECT_TRUE(control_->panel()->time_label()->text().isEmpty());
+}
+
+TEST_F(PlayerControlTest, ShowsBufferingOfASlowStream) {
+  // Slower than it plays (14.4 kbit/s): playback waits, with a percentage.
+  // (A file with its index at the end would first wait for the index.)
+  TestHttpServer::Route slow;
+  slow.body = Fixture("tone_14_4.rm");
+  slow.mode = TestHttpServer::Route::kTrickle;
+  slow.bytes_per_second = 1200;
+  server_.Set("/slow.rm", slow);
+  Metafile("/slow.ram", server_.Url("/slow.rm").toUtf8());
+  Put(server_.Url("/slow.ram"));
+  Call(kDispPlayClip);
+  QString buffering;
+  ASSERT_TRUE(WaitFor([&] {
+    if (phase() == PlayerPhase::kBuffering) buffering = control_->panel()->status_text();
+    return !buffering.isEmpty();
+  }));
+  EXPECT_TRUE(buffering.startsWith(Text(u8"جارٍ التحميل"))) << buffering.toStdString();
+  EXPECT_TRUE(buffering.endsWith(Text(u8"٪"))) << buffering.toStdString();
+  ASSERT_TRUE(WaitFor([&] { return log_->buffers() > 0; }, 20000));
+  ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished, 20000));
+}
+
+TEST_F(PlayerControlTest, SeeksWhereThePanelAsks) {
+  PlayUntilSound("/dnet.ram");
+  ASSERT_TRUE(WaitFor([&] { return control_->progress().seekable; }));
+  QSlider* bar = control_->panel()->position_slider();
+  EXPECT_TRUE(bar->isEnabled());
+  EXPECT_EQ(bar->maximum(), control_->progress().duration_ms);
+  emit control_->panel()->seekRequested(2000);
+  ASSERT_TRUE(WaitFor([&] { return control_->progress().position_ms >= 2000; }, 1500));
+  EXPECT_EQ(phase(), PlayerPhase::kPlaying);
+  EXPECT_TRUE(control_->progress().seekable);
+}
+
+TEST_F(PlayerControlTest, SeekingAFileWithoutIndexDoesNotStall) {
+  // rmdemux can't place a seek without an index and would stop dead.
+  PlayUntilSound("/144.ram");
+  ASSERT_TRUE(WaitFor([&] { return control_->progress().seekable; }));
+  emit control_->panel()->seekRequested(2000);
+  ASSERT_TRUE(WaitFor([&] { return !control_->progress().seekable; }));
+  const int64_t after = log_->buffers();
+  ASSERT_TRUE(WaitFor([&] { return log_->buffers() > after + 20; })) << "sound goes on";
+  EXPECT_FALSE(control_->panel()->position_slider()->isEnabled());
+  ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished));
+}
+
+TEST_F(PlayerControlTest, NewestPlayClipWins) {
+  // A slow metafile superseded while it is on its way never plays.
+  TestHttpServer::Route slow;
+  slow.body = server_.Url("/tone_14_4.rm").toUtf8();
+  slow.delay_ms = 700;
+  server_.Set("/slow.ram", slow);
+  Put(server_.Url("/slow.ram"));
+  Call(kDispPlayClip);
+  ASSERT_TRUE(WaitFor([&] { return server_.hits("/slow.ram") == 1; }));
+  PlayUntilSound("/dnet.ram");
+  Spin(1500);
+  ASSERT_EQ(log_->count(), 1u);
+  EXPECT_EQ(log_->sink(0).rate, 48000);
+  EXPECT_EQ(server_.hits("/tone_14_4.rm"), 0);
+
+  // A playing stream goes quiet at once when the next PlayClip comes; and
+  // a StopClip before that one's metafile arrives means nothing starts.
+  Put(server_.Url("/slow.ram"));
+  Call(kDispPlayClip);
+  const int64_t first = log_->sink(0).buffers;
+  Call(kDispStopClip);
+  Spin(1500);
+  EXPECT_LE(log_->sink(0).buffers, first + 1);
+  EXPECT_EQ(log_->count(), 1u);
+  EXPECT_EQ(phase(), PlayerPhase::kStopped);
+
+  // Playing a second recording replaces the first.
+  PlayUntilSound("/dnet.ram");
+  PlayUntilSound("/144.ram");
+  const int64_t replaced = log_->sink(1).buffers;
+  Spin(500);
+  EXPECT_LE(log_->sink(1).buffers, replaced + 1);
+  EXPECT_EQ(log_->sink(2).rate, 8000);
+}
+
+TEST_F(PlayerControlTest, GoesOnToTheNextEntry) {
+  Metafile("/fallback.ram", "# first one is gone\n" + server_.Url("/gone.rm").toUtf8() +
+                                "\nfile:///etc/passwd\n" + server_.Url("/tone_14_4.rm").toUtf8() +
+                                "\n--stop--\n" + server_.Url("/tone_dnet.rm").toUtf8() + "\n");
+  PlayUntilSound("/fallback.ram");
+  EXPECT_EQ(server_.hits("/gone.rm"), 1);
+  EXPECT_EQ(control_->status().entry, 2);
+  EXPECT_EQ(control_->panel()->status_text(), Text(u8"جارٍ التشغيل (2 من 2)"));
+  ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished));
+  EXPECT_EQ(server_.hits("/tone_dnet.rm"), 0) << "after --stop--";
+}
+
+TEST_F(PlayerControlTest, BadInputEndsWithAClearMessage) {
+  using Route = TestHttpServer::Route;
+  auto metafile = [&](const char* path, QByteArray body) {
+    Route r;
+    r.body = std::move(body);
+    server_.Set(QString::fromLatin1(path), r);
+  };
+  QByteArray garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+  QByteArray noise;
+  for (int i = 0; i < 30000; ++i) noise += static_cast<char>((i * 7919 + i / 13) % 251);
+
+  Route r404{404, "no such thing", "text/plain", {}};
+  server_.Set("/missing.ram", r404);
+  Route r500{500, "oops", "text/plain", {}};
+  server_.Set("/broken.ram", r500);
+  server_.Set("/broken.rm", r500);
+  metafile("/broken_stream.ram", server_.Url("/broken.rm").toUtf8());
+  Route stall;
+  stall.mode = Route::kStall;
+  server_.Set("/stall.ram", stall);
+  server_.Set("/stall.rm", stall);
+  metafile("/big.ram",
+           QByteArray("# padding\n").repeated(7000) + server_.Url("/tone_dnet.rm").toUtf8());
+  Route unsized;
+  unsized.mode = Route::kUnsized;
+  unsized.body = QByteArray("# padding\n").repeated(7000);
+  server_.Set("/big_unsized.ram", unsized);
+  metafile("/garbage.ram", garbage);
+  metafile("/empty.ram", "# only a comment\n\n");
+  metafile("/file.ram", "file:///etc/passwd\n/tmp/x.rm\nv4l2:///dev/video0\n");
+  // Two addresses sending to each other.
+  server_.Set("/loop.ram", Route{302, "", "text/plain", server_.Url("/loop2.ram").toUtf8()});
+  server_.Set("/loop2.ram", Route{302, "", "text/plain", "/loop.ram"});
+  Route to_file{302, "", "text/plain", "file:///etc/passwd"};
+  server_.Set("/to_file.ram", to_file);
+  metafile("/gone.ram", server_.Url("/gone.rm").toUtf8());
+  Stream("/noise.rm", noise);
+  metafile("/noise.ram", server_.Url("/noise.rm").toUtf8());
+  Route cut;
+  cut.body = Fixture("tone_dnet.rm");
+  cut.mode = Route::kCut;
+  cut.cut_after = 6000;
+  server_.Set("/cut.rm", cut);
+  metafile("/cut.ram", server_.Url("/cut.rm").toUtf8());
+  metafile("/stall_stream.ram", server_.Url("/stall.rm").toUtf8());
+  Route stream_to_file{302, "", "text/plain", "file:///etc/passwd"};
+  server_.Set("/stream_to_file.rm", stream_to_file);
+  metafile("/stream_to_file.ram", server_.Url("/stream_to_file.rm").toUtf8());
+  server_.Set("/stream_loop.rm", Route{302, "", "text/plain", "/stream_loop.rm"});
+  metafile("/stream_loop.ram", server_.Url("/stream_loop.rm").toUtf8());
+
+  const QString refused_port =
+      QStringLiteral("http://127.0.0.1:%1/x.ram").arg(TestHttpServer::ClosedPort());
+  struct Case {
+    const char* name;
+    QString address;
+    PlayerError error;
+    const char8_t* text;
+  } cases[] = {
+      {"metafile 404", server_.Url("/missing.ram"), PlayerError::kNotFound,
+       u8"التسجيل غير موجود (404)"},
+      {"metafile 500", server_.Url("/broken.ram"), PlayerError::kServerError, u8"رفض الخادم الطلب"},
+      {"connection refused", refused_port, PlayerError::kUnreachable, u8"تعذّر الوصول إلى الخادم"},
+      {"server stalls", server_.Url("/stall.ram"), PlayerError::kTimedOut,
+       u8"انتهت مهلة الاتصال بالخادم"},
+      {"oversized metafile", server_.Url("/big.ram"), PlayerError::kInvalidMetafile,
+       u8"ملف التشغيل المستلم غير صالح"},
+      {"oversized, no length given", server_.Url("/big_unsized.ram"), PlayerError::kInvalidMetafile,
+       u8"ملف التشغيل المستلم غير صالح"},
+      {"binary garbage", server_.Url("/garbage.ram"), PlayerError::kInvalidMetafile,
+       u8"ملف التشغيل المستلم غير صالح"},
+      {"no address inside", server_.Url("/empty.ram"), PlayerError::kInvalidMetafile,
+       u8"ملف التشغيل المستلم غير صالح"},
+      {"local file entries", server_.Url("/file.ram"), PlayerError::kRefusedAddress,
+       u8"عنوان مرفوض: ليس بثًّا من الشبكة"},
+      {"redirect loop", server_.Url("/loop.ram"), PlayerError::kTooManyRedirects,
+       u8"أعاد الخادم التوجيه مرات كثيرة"},
+      {"redirect to a file", server_.Url("/to_file.ram"), PlayerError::kRefusedAddress,
+       u8"عنوان مرفوض: ليس بثًّا من الشبكة"},
+      {"clip address is a file", QStringLiteral("file:///tmp/a.ram"), PlayerError::kRefusedAddress,
+       u8"عنوان مرفوض: ليس بثًّا من الشبكة"},
+      {"no clip address", QString(), PlayerError::kNoAddress, u8"لم يُحدَّد عنوان التسجيل"},
+      {"stream 404", server_.Url("/gone.ram"), PlayerError::kNotFound, u8"التسجيل غير موجود (404)"},
+      {"stream 500", server_.Url("/broken_stream.ram"), PlayerError::kServerError,
+       u8"رفض الخادم الطلب"},
+      {"stream is noise", server_.Url("/noise.ram"), PlayerError::kUnsupportedStream,
+       u8"صيغة البث غير مدعومة"},
+      {"stream cut", server_.Url("/cut.ram"), PlayerError::kConnectionLost,
+       u8"انقطع الاتصال بالخادم"},
+      {"stream stalls", server_.Url("/stall_stream.ram"), PlayerError::kTimedOut,
+       u8"انتهت مهلة الاتصال بالخادم"},
+      {"stream redirects to a file", server_.Url("/stream_to_file.ram"),
+       PlayerError::kRefusedAddress, u8"عنوان مرفوض: ليس بثًّا من الشبكة"},
+      {"stream redirects forever", server_.Url("/stream_loop.ram"), PlayerError::kNone, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(c.address);
+    Call(kDispPlayClip);
+    ASSERT_TRUE(WaitFor([&] { return phase() == PlayerPhase::kError; }, 20000))
+        << control_->panel()->status_text().toStdString();
+    if (c.error != PlayerError::kNone) {
+      EXPECT_EQ(control_->status().error, c.error);
+      EXPECT_EQ(control_->panel()->status_text(), Text(c.text));
+    }
+    EXPECT_FALSE(control_->panel()->status_text().isEmpty());
+    // The control is still good for the next recording.
+    PlayUntilSound("/144.ram");
+    Call(kDispStopClip);
+  }
+}
+
+TEST_F(PlayerControlTest, VolumeCarriesOverToTheNextRecording) {
+  control_->panel()->volume_slider()->setValue(0);
+  PlayUntilSound("/dnet.ram");
+  EXPECT_EQ(log_->sink(0).peak, 0);
+  PlayUntilSound("/144.ram");
+  EXPECT_EQ(log_->sink(1).peak, 0) << "the new stream is silent too";
+  EXPECT_EQ(control_->panel()->volume_slider()->value(), 0);
+  control_->panel()->volume_slider()->setValue(100);
+  ASSERT_TRUE(WaitFor([&] { return log_->sink(1).last_peak > 1000; }));
+}
+
+TEST_F(PlayerControlTest, DestroyingWhileBusyIsClean) {
+  TestHttpServer::Route stall;
+  stall.mode = TestHttpServer::Route::kStall;
+  server_.Set("/stall.ram", stall);
+  Put(server_.Url("/stall.ram"));
+  Call(kDispPlayClip);
+  ASSERT_TRUE(WaitFor([&] { return server_.hits("/stall.ram") == 1; }));
+  delete control_.data();
+
+  Create();
+  PlayUntilSound("/dnet.ram");
+  const int64_t playing = log_->buffers();
+  delete control_.data();
+  Spin(800);
+  EXPECT_LE(log_->buffers(), playing + 1) << "silent once gone";
+
+  // Gone mid-open, before any sound.
+  Create();
+  Put(server_.Url("/dnet.ram"));
+  Call(kDispPlayClip);
+  ASSERT_TRUE(WaitFor([&] { return server_.hits("/tone_dnet.rm") == 1; }));
+  delete control_.data();
+  Spin(300);
+}
+
+// The built-in addresses can be played through a proxy from the
+// environment: the metafile and the stream both go through it.
+TEST_F(PlayerControlTest, UsesTheProxyFromTheEnvironment) {
+  struct Restore {
+    QByteArray http = qgetenv("http_proxy"), no = qgetenv("no_proxy");
+    ~Restore() {
+      qputenv("http_proxy", http);
+      qputenv("no_proxy", no);
+    }
+  } restore;
+  // Nothing listens on port 1: only the proxy can answer for these.
+  const QString ram = QStringLiteral("http://localhost:1/list.ram");
+  const QString rm = QStringLiteral("http://localhost:1/tone.rm");
+  Metafile(ram, rm.toUtf8() + "\n");
+  Stream(rm, Fixture("tone_14_4.rm"));
+  qputenv("http_proxy", server_.Url(QString()).toUtf8());
+  qputenv("no_proxy", "");
+  Put(ram);
+  Call(kDispPlayClip);
+  ASSERT_TRUE(WaitFor([&] { return phase() == PlayerPhase::kPlaying && log_->buffers() > 5; }))
+      << control_->panel()->status_text().toStdString();
+  EXPECT_EQ(server_.hits(ram), 1);
+  EXPECT_GE(server_.hits(rm), 1);
+  EXPECT_EQ(log_->sink(0).rate, 8000);
+  Call(kDispStopClip);
+}
+
+TEST_F(PlayerControlTest, PanelFitsAndSpeaks) {
+  PlayerPanel* panel = control_->panel();
+  EXPECT_LE(panel->minimumSizeHint().width(), 289);
+  EXPECT_LE(panel->minimumSizeHint().height(), 65);
+  const QRect area = panel->rect();
+  for (QWidget* w : std::initializer_list<QWidget*>{panel->play_button(), panel->stop_button(),
+                                                    panel->position_slider(),
+                                                    panel->volume_slider(), panel->time_label()}) {
+    EXPECT_TRUE(area.contains(w->geometry())) << w->metaObject()->className();
+    EXPECT_NE(w->accessibleName(), QString()) << w->metaObject()->className();
+  }
+  EXPECT_EQ(panel->play_button()->accessibleName(), Text(u8"تشغيل"));
+  EXPECT_EQ(panel->volume_slider()->accessibleName(), Text(u8"مستوى الصوت"));
+  EXPECT_EQ(panel->position_slider()->accessibleName(), Text(u8"موضع التشغيل"));
+
+  // The status reaches assistive technology as the words on screen.
+  auto* status = panel->findChild<QLabel*>(QStringLiteral("status"));
+  ASSERT_NE(status, nullptr);
+  QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(status);
+  ASSERT_NE(spoken, nullptr);
+  EXPECT_EQ(spoken->text(QAccessible::Name), Text(u8"جاهز للتشغيل"));
+
+  // Keyboard only: tab through the controls (the position bar is off while
+  // nothing plays), press space on play, and it plays.
+  Put(server_.Url("/dnet.ram"));
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  panel->play_button()->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), panel->play_button());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), panel->stop_button());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), panel->volume_slider());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_NE(panel->volume_slider()->value(), 80) << "arrow keys move the volume";
+  panel->play_button()->setFocus();
+  QTest::keyClick(panel->play_button(), Qt::Key_Space);
+  ASSERT_TRUE(WaitPhase(PlayerPhase::kPlaying));
+  EXPECT_EQ(spoken->text(QAccessible::Name), Text(u8"جارٍ التشغيل"));
+  EXPECT_EQ(panel->play_button()->accessibleName(), Text(u8"إيقاف مؤقت"));
+  EXPECT_TRUE(panel->volume_slider()->focusPolicy() & Qt::TabFocus);
+  QTest::keyClick(panel->play_button(), Qt::Key_Space);
+  EXPECT_EQ(phase(), PlayerPhase::kPaused);
+  QTest::keyClick(panel->stop_button(), Qt::Key_Space);
+  EXPECT_EQ(phase(), PlayerPhase::kStopped);
+}
+
+}  // namespace
+}  // namespace olmervane::platform

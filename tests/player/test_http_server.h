@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// A tiny HTTP/1.1 server on 127.0.0.1 for the player tests: fixed answers
+// per path, with the misbehaviour a test asks for.
+class TestHttpServer : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Route {
+    int status = 200;
+    QByteArray body;
+    QByteArray content_type = "application/octet-stream";
+    QByteArray location;  // for 3xx
+    // kUnsized: no Content-Length, the end of the body is the end of the connection.
+    // kTrickle: the body goes out at bytes_per_second.
+    enum Mode { kNormal, kStall, kCut, kUnsized, kTrickle } mode = kNormal;
+    int cut_after = 0;  // kCut: body bytes sent before the connection drops for good
+    int delay_ms = 0;   // before answering
+    int bytes_per_second = 0;
+  };
+
+  TestHttpServer();
+  bool Listen();
+  QString Url(const QString& path) const;
+  void Set(const QString& path, Route route) { routes_[path] = std::move(route); }
+  int hits(const QString& path) const { return hits_.value(path); }
+
+  // A port on 127.0.0.1 where nothing listens.
+  static quint16 ClosedPort();
+
+ private:
+  void OnConnection();
+  void Answer(QTcpSocket* socket, const QByteArray& request);
+
+  QTcpServer server_;
+  QHash<QString, Route> routes_;
+  QHash<QString, int> hits_;
+};

@@ -1,0 +1,81 @@
+// The whole program as it ships, with only the audio output swapped for a
+// counting sink: its built-in clip address goes out through the system's
+// proxy, here a local server that answers for the clip server.
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <atomic>
+#include <cstdlib>
+
+#include "catalogue/catalogue.h"
+#include "main_window/program.h"
+#include "platform/ansi.h"
+#include "platform/player/player_control.h"
+#include "platform/qt/qt_runtime.h"
+#include "platform/qt/qt_window.h"
+#include "platform/qt/skin_kit.h"
+#include "platform/qt/standard_controls.h"
+#include "player/test_http_server.h"
+#include "test_doubles.h"
+
+namespace olmervane {
+namespace {
+
+std::atomic<int> g_buffers{0};
+
+GstElement* MakeCountingSink() {
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  g_object_set(sink, "signal-handoffs", TRUE, "sync", FALSE, nullptr);
+  g_signal_connect(sink, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer*, GstPad*, gpointer) {
+                     g_buffers.fetch_add(1);
+                   }),
+                   nullptr);
+  return sink;
+}
+
+TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
+  testing::TestApp();
+  TestHttpServer proxy;
+  ASSERT_TRUE(proxy.Listen());
+  const CatalogueEntry& entry = Catalogue()[9];  // entry 10
+  const QString metafile = QString::fromStdU16String(entry.clip_address);
+  const QString stream = QStringLiteral("http://clips.example.org/streams/10.rm");
+  QFile fixture(QStringLiteral(PLAYER_FIXTURES_DIR "/tone_dnet.rm"));
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  proxy.Set(metafile, {200, stream.toUtf8() + "\n", "audio/x-pn-realaudio", {}});
+  proxy.Set(stream, {200, fixture.readAll(), "audio/x-pn-realaudio", {}});
+
+  const QByteArray proxy_url = proxy.Url(QString()).toUtf8();
+  setenv("http_proxy", proxy_url.constData(), 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+
+  platform::QtFormRuntime runtime(MakeProgram());
+  platform::RegisterStandardControls(runtime);
+  runtime.RegisterHostedClass(platform::kSkinClass, platform::MakeSkinFactory());
+  platform::PlayerOptions options;
+  options.make_audio_sink = &MakeCountingSink;
+  runtime.RegisterHostedClass("RealAudioObjectsCtl.RealAudio",
+                              platform::MakePlayerControlFactory(options));
+  runtime.set_error_boxes(false);
+  ASSERT_TRUE(runtime.StartUp());
+  auto* form1 = static_cast<platform::QtWindow*>(runtime.start_up_window().get());
+
+  auto* combo = qobject_cast<QComboBox*>(form1->control("Combo1"));
+  combo->setCurrentIndex(9);
+  qobject_cast<QPushButton*>(form1->control("Command1"))->click();
+
+  EXPECT_TRUE(testing::WaitFor([&] { return g_buffers.load() > 0; }, 20000));
+  EXPECT_EQ(proxy.hits(metafile), 1);
+  EXPECT_GE(proxy.hits(stream), 1);
+  EXPECT_TRUE(runtime.reported_errors().empty());
+
+  qobject_cast<QPushButton*>(form1->control("Command3"))->click();
+  unsetenv("http_proxy");
+}
+
+}  // namespace
+}  // namespace olmervane
