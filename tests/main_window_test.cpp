@@ -16,7 +16,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/qt/skin_kit.h"
 #include "platform/qt/standard_controls.h"
-#include "test_doubles.h"
+#include "program_test.h"
 
 namespace olmervane {
 namespace {
@@ -28,29 +28,9 @@ using testing::RecordingDispatch;
 
 const QString kPrompt = ToQString(u" أخي المؤمن: من هنا اختر الدعاء الذي تريد سماعه");
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testing::ProgramTest {
  protected:
-  void SetUp() override {
-    testing::TestApp();
-    runtime_ = std::make_unique<QtFormRuntime>(MakeProgram());
-    platform::RegisterStandardControls(*runtime_);
-    runtime_->RegisterHostedClass(platform::kSkinClass, testing::RecordingFactory(skin_));
-    runtime_->set_error_boxes(false);
-  }
-
-  void TearDown() override {
-    if (form1()) form1()->Unload();
-    runtime_.reset();
-    QCoreApplication::processEvents();
-  }
-
-  QtWindow* form1() const { return static_cast<QtWindow*>(runtime_->start_up_window().get()); }
-  QWidget* control(const char* name) const { return form1()->control(name); }
-  QComboBox* combo() const { return qobject_cast<QComboBox*>(control("Combo1")); }
   int Px(int twips) const { return platform::TwipsToPixels(twips, platform::LogicalDpi()); }
-
-  std::shared_ptr<RecordingDispatch> skin_ = std::make_shared<RecordingDispatch>();
-  std::unique_ptr<QtFormRuntime> runtime_;
 };
 
 TEST_F(MainWindowTest, StartsWithTheCatalogueUnderThePrompt) {

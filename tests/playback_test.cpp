@@ -13,7 +13,7 @@
 #include "platform/qt/skin_kit.h"
 #include "platform/qt/standard_controls.h"
 #include "platform/ansi.h"
-#include "test_doubles.h"
+#include "program_test.h"
 
 namespace olmervane {
 namespace {
@@ -38,30 +38,15 @@ std::string Describe(const testing::DispatchCall& call) {
   return "unexpected call " + std::to_string(call.id);
 }
 
-class PlaybackTest : public ::testing::Test {
+class PlaybackTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
-    testing::TestApp();
-    runtime_ = std::make_unique<QtFormRuntime>(MakeProgram());
-    platform::RegisterStandardControls(*runtime_);
-    runtime_->RegisterHostedClass(platform::kSkinClass,
-                                  testing::RecordingFactory(std::make_shared<RecordingDispatch>()));
-    runtime_->RegisterHostedClass("RealAudioObjectsCtl.RealAudio",
-                                  testing::RecordingFactory(player_, true));
-    runtime_->set_error_boxes(false);
+    ProgramTest::SetUp();
+    RecordPlayer();
     ASSERT_TRUE(runtime_->StartUp());
   }
 
-  void TearDown() override {
-    runtime_.reset();
-    QCoreApplication::processEvents();
-  }
-
-  QtWindow* form1() const { return static_cast<QtWindow*>(runtime_->start_up_window().get()); }
-  QComboBox* combo() const { return qobject_cast<QComboBox*>(form1()->control("Combo1")); }
-  void Press(const char* button) {
-    qobject_cast<QPushButton*>(form1()->control(button))->click();
-  }
+  void Press(const char* name) { button(name)->click(); }
   void Type(std::u16string_view text) { combo()->lineEdit()->setText(ToQString(text)); }
   std::vector<std::string> Calls() const {
     std::vector<std::string> out;
@@ -69,9 +54,6 @@ class PlaybackTest : public ::testing::Test {
     return out;
   }
   static std::string Address(int n) { return platform::ToUtf8(Catalogue()[n - 1].clip_address); }
-
-  std::shared_ptr<RecordingDispatch> player_ = std::make_shared<RecordingDispatch>();
-  std::unique_ptr<QtFormRuntime> runtime_;
 };
 
 TEST_F(PlaybackTest, PlayMakesTheCallsOfTheMatchedEntry) {

@@ -17,7 +17,7 @@
 #include "platform/qt/qt_window.h"
 #include "platform/qt/skin_kit.h"
 #include "platform/qt/standard_controls.h"
-#include "test_doubles.h"
+#include "program_test.h"
 
 namespace olmervane {
 namespace {
@@ -29,36 +29,24 @@ using testing::RecordingDispatch;
 
 enum class Via { Button, Menu, Shortcut };
 
-class AboutExitTest : public ::testing::Test {
+class AboutExitTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
-    testing::TestApp();
     skin_ = std::make_shared<RecordingDispatch>();
     player_ = std::make_shared<RecordingDispatch>();
-    runtime_ = std::make_unique<QtFormRuntime>(MakeProgram());
-    platform::RegisterStandardControls(*runtime_);
-    runtime_->RegisterHostedClass(platform::kSkinClass, testing::RecordingFactory(skin_));
-    runtime_->RegisterHostedClass("RealAudioObjectsCtl.RealAudio",
-                                  testing::RecordingFactory(player_, true));
-    runtime_->set_error_boxes(false);
+    ProgramTest::SetUp();
+    RecordPlayer();
     ASSERT_TRUE(runtime_->StartUp());
     form1()->widget()->activateWindow();
     QCoreApplication::processEvents();
   }
 
-  void TearDown() override {
-    AboutWindowReference().reset();
-    runtime_.reset();
-    QCoreApplication::processEvents();
-  }
-
-  QtWindow* form1() const { return static_cast<QtWindow*>(runtime_->start_up_window().get()); }
   QtWindow* form2() const { return static_cast<QtWindow*>(AboutWindowReference().get()); }
 
-  void Command(Via via, const char* button, const char* action, Qt::Key key) {
+  void Command(Via via, const char* button_name, const char* action, Qt::Key key) {
     switch (via) {
       case Via::Button:
-        qobject_cast<QPushButton*>(form1()->control(button))->click();
+        button(button_name)->click();
         break;
       case Via::Menu:
         form1()->widget()->findChild<QAction*>(action)->trigger();
@@ -92,9 +80,6 @@ class AboutExitTest : public ::testing::Test {
     EXPECT_NEAR(w->geometry().center().y(), screen.center().y(), 2);
   }
 
-  std::shared_ptr<RecordingDispatch> skin_ = std::make_shared<RecordingDispatch>();
-  std::shared_ptr<RecordingDispatch> player_ = std::make_shared<RecordingDispatch>();
-  std::unique_ptr<QtFormRuntime> runtime_;
 };
 
 TEST_F(AboutExitTest, AboutInAnyMixGivesOneWindowSkinnedOnce) {

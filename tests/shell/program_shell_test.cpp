@@ -19,7 +19,7 @@
 #include "platform/qt/standard_controls.h"
 #include "platform/record.h"
 #include "shell_doubles.h"
-#include "test_doubles.h"
+#include "program_test.h"
 
 namespace olmervane {
 namespace {
@@ -56,31 +56,16 @@ class CodePageScope {
   platform::CodePage saved_;
 };
 
-class ProgramShellTest : public ::testing::Test {
+class ProgramShellTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
-    testing::TestApp();
-    TrayIconData = {};
-    runtime_ = std::make_unique<QtFormRuntime>(MakeProgram());
-    platform::RegisterStandardControls(*runtime_);
-    runtime_->RegisterHostedClass(platform::kSkinClass, testing::RecordingFactory(skin_));
-    runtime_->set_error_boxes(false);
+    ProgramTest::SetUp();
     shell_.Register();
     shell_.on_notify = [this](int32_t, std::span<uint8_t>) {
       skin_calls_at_notify_.push_back(skin_->calls.size());
       tips_at_notify_.emplace_back(platform::View(TrayIconData.szTip));
     };
   }
-
-  void TearDown() override {
-    if (form1()) form1()->Unload();
-    runtime_.reset();
-    platform::ResetShellFunctions();
-    QCoreApplication::processEvents();
-  }
-
-  QtWindow* form1() const { return static_cast<QtWindow*>(runtime_->start_up_window().get()); }
-  QComboBox* combo() const { return qobject_cast<QComboBox*>(form1()->control("Combo1")); }
 
   static int32_t Field(const std::vector<uint8_t>& record, size_t offset) {
     return platform::GetInt32LE(record, offset);
@@ -89,12 +74,9 @@ class ProgramShellTest : public ::testing::Test {
     return {record.begin() + 24, record.end()};
   }
 
-  std::shared_ptr<testing::RecordingDispatch> skin_ =
-      std::make_shared<testing::RecordingDispatch>();
   testing::RecordingShell shell_;
   std::vector<size_t> skin_calls_at_notify_;
   std::vector<std::u16string> tips_at_notify_;
-  std::unique_ptr<QtFormRuntime> runtime_;
 };
 
 TEST_F(ProgramShellTest, AddThenModifyHandTheShellTheSameRecordBeforeTheSkin) {

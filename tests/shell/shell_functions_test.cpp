@@ -18,7 +18,7 @@
 #include "platform/qt/skin_kit.h"
 #include "platform/qt/standard_controls.h"
 #include "platform/record.h"
-#include "test_doubles.h"
+#include "program_test.h"
 
 namespace olmervane::platform {
 namespace {
@@ -156,26 +156,14 @@ int32_t Notify(int32_t message, std::span<uint8_t> record) {
   return f({DeclaredArg::Long(message), DeclaredArg::ByRef(record)});
 }
 
-class ShellNotifyIconTest : public ::testing::Test {
+class ShellNotifyIconTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
-    testing::TestApp();
-    runtime_ = std::make_unique<QtFormRuntime>(MakeProgram());
-    RegisterStandardControls(*runtime_);
-    runtime_->RegisterHostedClass(kSkinClass, testing::RecordingFactory(skin_));
-    runtime_->set_error_boxes(false);
+    ProgramTest::SetUp();
     ASSERT_TRUE(runtime_->StartUp());
     Check(runtime_->start_up_window()->GetHandle(window_));
     ASSERT_NE(window_, 0);
   }
-  void TearDown() override {
-    runtime_.reset();
-    QCoreApplication::processEvents();
-  }
-
-  std::shared_ptr<testing::RecordingDispatch> skin_ =
-      std::make_shared<testing::RecordingDispatch>();
-  std::unique_ptr<QtFormRuntime> runtime_;
   int32_t window_ = 0;
 };
 

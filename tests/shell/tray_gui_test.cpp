@@ -23,7 +23,7 @@
 #include "platform/qt/skin_kit.h"
 #include "platform/qt/standard_controls.h"
 #include "platform/record.h"
-#include "test_doubles.h"
+#include "program_test.h"
 
 namespace olmervane {
 namespace {
@@ -50,29 +50,16 @@ bool OpenerRunning() {
   return false;
 }
 
-class TrayGuiTest : public ::testing::Test {
+class TrayGuiTest : public testing::ProgramTest {
  protected:
   void SetUp() override {
     testing::TestApp();
     ASSERT_TRUE(testing::WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }))
         << "no notification area: run under run_with_tray.sh";
-    TrayIconData = {};
-    runtime_ = std::make_unique<QtFormRuntime>(MakeProgram());
-    platform::RegisterStandardControls(*runtime_);
-    runtime_->RegisterHostedClass(platform::kSkinClass, testing::RecordingFactory(skin_));
-    runtime_->set_error_boxes(false);
+    ProgramTest::SetUp();
     ASSERT_TRUE(runtime_->StartUp());
   }
 
-  void TearDown() override {
-    runtime_.reset();
-    QCoreApplication::processEvents();
-  }
-
-  QtWindow* form1() const { return static_cast<QtWindow*>(runtime_->start_up_window().get()); }
-  QPushButton* button(const char* name) const {
-    return qobject_cast<QPushButton*>(form1()->control(name));
-  }
   std::vector<uint8_t> FormsRecord() {
     std::vector<uint8_t> record(88);
     platform::RecordToAnsi(ViewOf(TrayIconData), NotifyIconDataLayout(), record);
@@ -85,10 +72,6 @@ class TrayGuiTest : public ::testing::Test {
     }
     return out;
   }
-
-  std::shared_ptr<testing::RecordingDispatch> skin_ =
-      std::make_shared<testing::RecordingDispatch>();
-  std::unique_ptr<QtFormRuntime> runtime_;
 };
 
 TEST_F(TrayGuiTest, ProgramsIconShowsWithItsArabicTip) {
