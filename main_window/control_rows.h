@@ -14,8 +14,8 @@ struct Place {
   int left, top, width, height;  // twips
 };
 
-inline platform::ControlData Row(std::string name, platform::ControlKind kind,
-                                 std::string parent, Place place, std::optional<int> tab_index) {
+inline platform::ControlData Row(std::string name, platform::ControlKind kind, std::string parent,
+                                 Place place, std::optional<int> tab_index) {
   platform::ControlData c;
   c.name = std::move(name);
   c.kind = kind;
@@ -49,8 +49,7 @@ inline platform::ControlData Hosted(std::string name, std::string parent, const 
                                     Place place, std::optional<int> tab_index,
                                     std::vector<uint8_t> stored_state = {},
                                     std::u16string tool_tip = {}) {
-  auto c = Row(std::move(name), platform::ControlKind::Hosted, std::move(parent), place,
-               tab_index);
+  auto c = Row(std::move(name), platform::ControlKind::Hosted, std::move(parent), place, tab_index);
   c.class_name = class_name;
   c.stored_state = std::move(stored_state);
   c.tool_tip = std::move(tool_tip);
@@ -63,9 +62,8 @@ inline platform::ControlData Skin(std::string parent) {
 }
 
 inline platform::ControlData SkinnedLabel(std::string name, std::string parent,
-                                          std::u16string_view caption, Place place,
-                                          int tab_index, platform::FontData font,
-                                          int32_t flag = 0) {
+                                          std::u16string_view caption, Place place, int tab_index,
+                                          platform::FontData font, int32_t flag = 0) {
   return Hosted(std::move(name), std::move(parent), kSkinLabelClass, place, tab_index,
                 platform::EncodeSkinLabelState({std::u16string(caption), std::move(font), flag}));
 }

@@ -101,9 +101,12 @@ std::u16string FromUtf8(std::string_view text) {
   while (pos < text.size()) {
     size_t len = 1;
     unsigned char lead = static_cast<unsigned char>(text[pos]);
-    if (lead >= 0xF0) len = 4;
-    else if (lead >= 0xE0) len = 3;
-    else if (lead >= 0xC0) len = 2;
+    if (lead >= 0xF0)
+      len = 4;
+    else if (lead >= 0xE0)
+      len = 3;
+    else if (lead >= 0xC0)
+      len = 2;
     if (pos + len > text.size() || !from_utf8.Convert(text.data() + pos, len, out)) {
       out.append("\xFD\xFF", 2);  // U+FFFD
       len = 1;

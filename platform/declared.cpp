@@ -44,9 +44,8 @@ NativeEntryPoint DeclaredLibraries::Find(std::string_view library,
   if (!library_known) {
     throw RuntimeError(kErrFileNotFound, "File not found: " + std::string(library));
   }
-  throw RuntimeError(kErrCantFindEntry, "Can't find DLL entry point " +
-                                            std::string(entry_point) + " in " +
-                                            std::string(library));
+  throw RuntimeError(kErrCantFindEntry, "Can't find DLL entry point " + std::string(entry_point) +
+                                            " in " + std::string(library));
 }
 
 uint64_t DeclaredLibraries::generation() const {
@@ -75,13 +74,17 @@ int32_t DeclaredFunction::operator()(std::initializer_list<DeclaredArg> args) {
   for (const auto& a : args) {
     NativeArg n;
     switch (a.kind) {
-      case DeclaredArg::Kind::Int32: n.value = a.value; break;
+      case DeclaredArg::Kind::Int32:
+        n.value = a.value;
+        break;
       case DeclaredArg::Kind::Text:
         n.kind = NativeArg::Kind::Text;
         copies.push_back(ToAnsi(a.text));
         n.text = copies.back().c_str();
         break;
-      case DeclaredArg::Kind::NullPointer: n.kind = NativeArg::Kind::Text; break;
+      case DeclaredArg::Kind::NullPointer:
+        n.kind = NativeArg::Kind::Text;
+        break;
       case DeclaredArg::Kind::ByRef:
         n.kind = NativeArg::Kind::Buffer;
         n.buffer = a.buffer;

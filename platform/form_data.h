@@ -83,7 +83,7 @@ inline constexpr int kStartUpCentreScreen = 2;
 struct FormData {
   std::string name;
   std::u16string caption;
-  std::string icon;  // a resource path of the image
+  std::string icon;                         // a resource path of the image
   int client_width = 0, client_height = 0;  // twips
   int start_up_position = 0;
   bool max_button = true;

@@ -39,8 +39,7 @@ void CheckShape(const RecordView& record, const RecordLayout& layout, size_t buf
 
 }  // namespace
 
-void RecordToAnsi(const RecordView& record, const RecordLayout& layout,
-                  std::span<uint8_t> buffer) {
+void RecordToAnsi(const RecordView& record, const RecordLayout& layout, std::span<uint8_t> buffer) {
   CheckShape(record, layout, buffer.size());
   size_t next_int = 0, next_text = 0;
   for (const auto& f : layout.fields) {

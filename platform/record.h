@@ -32,8 +32,7 @@ struct RecordView {
 // Writes the record into an ANSI buffer of the layout's size. A text field
 // writes at most its length in bytes; where the ANSI form is longer the
 // first bytes are kept.
-void RecordToAnsi(const RecordView& record, const RecordLayout& layout,
-                  std::span<uint8_t> buffer);
+void RecordToAnsi(const RecordView& record, const RecordLayout& layout, std::span<uint8_t> buffer);
 // Reads the buffer back into the record.
 void RecordFromAnsi(std::span<const uint8_t> buffer, const RecordLayout& layout,
                     const RecordView& record);

@@ -8,15 +8,15 @@ namespace olmervane::platform {
 
 // Run-time error numbers the runtime raises, with the classic meanings.
 enum RuntimeErrorNumber : int32_t {
-  kErrInvalidCall = 5,         // Invalid procedure call or argument
-  kErrTypeMismatch = 13,       // Type mismatch
-  kErrFileNotFound = 53,       // File not found (a declared function's library)
-  kErrObjectNotSet = 91,       // Object variable not set
-  kErrControlNotFound = 340,   // Control array element does not exist / no such control
-  kErrCantFindEntry = 453,     // Can't find DLL entry point
-  kErrNotSupported = 438,      // Object doesn't support this property or method
-  kErrCantShow = 401,          // Can't show non-modal form when modal form is displayed
-  kErrOutOfMemory = 7,         // Out of memory
+  kErrInvalidCall = 5,        // Invalid procedure call or argument
+  kErrTypeMismatch = 13,      // Type mismatch
+  kErrFileNotFound = 53,      // File not found (a declared function's library)
+  kErrObjectNotSet = 91,      // Object variable not set
+  kErrControlNotFound = 340,  // Control array element does not exist / no such control
+  kErrCantFindEntry = 453,    // Can't find DLL entry point
+  kErrNotSupported = 438,     // Object doesn't support this property or method
+  kErrCantShow = 401,         // Can't show non-modal form when modal form is displayed
+  kErrOutOfMemory = 7,        // Out of memory
   kErrApplicationDefined = 1004,
 };
 

@@ -90,8 +90,8 @@ SkinLabelState DecodeSkinLabelState(std::span<const uint8_t> data) {
 
   uint32_t caption_bytes = in.U32("caption length");
   if (caption_bytes < 2 || caption_bytes % 2 != 0 || caption_bytes > kMaxCaptionBytes) {
-    throw std::invalid_argument("skinned label caption length " +
-                                std::to_string(caption_bytes) + " is not a valid UTF-16 size");
+    throw std::invalid_argument("skinned label caption length " + std::to_string(caption_bytes) +
+                                " is not a valid UTF-16 size");
   }
   auto caption = in.Bytes(caption_bytes, "caption");
   for (size_t i = 0; i + 2 < caption.size(); i += 2) {

@@ -97,19 +97,27 @@ TEST_F(MainWindowTest, WindowMatchesItsData) {
   };
   const Expected expected[] = {
       {"Frame2", "Form1_client", 120, 3120, 4575, 735, u"", u"", Qt::ArrowCursor},
-      {"Command8", "Frame2", 1200, 240, 735, 375, u"الحوزة", u"طلب العلم فريضة", Qt::WhatsThisCursor},
-      {"Command7", "Frame2", 2040, 240, 735, 375, u"المكتبة", u"الكتاب خير جليس", Qt::WhatsThisCursor},
-      {"Command6", "Frame2", 120, 240, 735, 375, u"خروج", u"Vostrane يقول: رافقتك السلامة", Qt::ForbiddenCursor},
-      {"Command4", "Frame2", 2880, 240, 735, 375, u"الرسمي", u"لا تبخل علينا بزيارتك", Qt::WhatsThisCursor},
-      {"Command5", "Frame2", 3720, 240, 735, 375, u"نبذة", u"حول البرنامج والمبرمج", Qt::WhatsThisCursor},
+      {"Command8", "Frame2", 1200, 240, 735, 375, u"الحوزة", u"طلب العلم فريضة",
+       Qt::WhatsThisCursor},
+      {"Command7", "Frame2", 2040, 240, 735, 375, u"المكتبة", u"الكتاب خير جليس",
+       Qt::WhatsThisCursor},
+      {"Command6", "Frame2", 120, 240, 735, 375, u"خروج", u"Vostrane يقول: رافقتك السلامة",
+       Qt::ForbiddenCursor},
+      {"Command4", "Frame2", 2880, 240, 735, 375, u"الرسمي", u"لا تبخل علينا بزيارتك",
+       Qt::WhatsThisCursor},
+      {"Command5", "Frame2", 3720, 240, 735, 375, u"نبذة", u"حول البرنامج والمبرمج",
+       Qt::WhatsThisCursor},
       {"Frame1", "Form1_client", 120, 0, 4575, 3135, u"", u"", Qt::ArrowCursor},
-      {"SkinLabel2", "Frame1", 120, 120, 4335, 615, u"يحتوي على أدعية Olmervane الكاملة على الإنترنت", u"", Qt::ArrowCursor},
+      {"SkinLabel2", "Frame1", 120, 120, 4335, 615,
+       u"يحتوي على أدعية Olmervane الكاملة على الإنترنت", u"", Qt::ArrowCursor},
       {"Command3", "Frame1", 720, 1560, 975, 375, u"إيقاف", u"", Qt::ArrowCursor},
       {"Command2", "Frame1", 1800, 1560, 975, 375, u"إيقاف مؤقت", u"", Qt::ArrowCursor},
       {"Command1", "Frame1", 2880, 1560, 975, 375, u"تشغيل", u"", Qt::ArrowCursor},
       {"Combo1", "Frame1", 480, 1080, 3735, 315, u"", u"", Qt::ArrowCursor},
-      {"RealAudio1", "Frame1", 120, 2040, 4335, 975, u"", u"وإذا سألك عبادى عنى فإنى قريب اجيب دعوة الداع إذا دعان", Qt::ArrowCursor},
-      {"SkinLabel1", "Frame1", 1080, 720, 2535, 255, u"حدد الدعاء ثم اختر تشغيل", u"", Qt::ArrowCursor},
+      {"RealAudio1", "Frame1", 120, 2040, 4335, 975, u"",
+       u"وإذا سألك عبادى عنى فإنى قريب اجيب دعوة الداع إذا دعان", Qt::ArrowCursor},
+      {"SkinLabel1", "Frame1", 1080, 720, 2535, 255, u"حدد الدعاء ثم اختر تشغيل", u"",
+       Qt::ArrowCursor},
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(e.name);
@@ -146,11 +154,11 @@ TEST_F(MainWindowTest, FocusFollowsTheTabIndices) {
   // The player's panel takes its place between Command3 and Command5 once
   // it takes focus.
   std::erase(order, QStringLiteral("RealAudio1"));
-  const std::vector<QString> expected = {"Combo1",   "Command1", "Command2", "Command3",
-                                         "Command5", "Command4", "Command6", "Command7",
-                                         "Command8"};
-  EXPECT_EQ(std::vector<QString>(order.begin(), order.begin() + std::min(order.size(), expected.size())),
-            expected);
+  const std::vector<QString> expected = {"Combo1",   "Command1", "Command2", "Command3", "Command5",
+                                         "Command4", "Command6", "Command7", "Command8"};
+  EXPECT_EQ(
+      std::vector<QString>(order.begin(), order.begin() + std::min(order.size(), expected.size())),
+      expected);
 }
 
 TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndShortcuts) {

@@ -22,11 +22,11 @@ std::string Bytes(std::initializer_list<int> b) {
 TEST(AnsiConversion, ArabicTooltipToCp1256Bytes) {
   // "لا تبخل علينا بزيارتك"
   EXPECT_EQ(ToCodePage(u"لا تبخل علينا بزيارتك", 1256),
-            Bytes({0xE1, 0xC7, 0x20, 0xCA, 0xC8, 0xCE, 0xE1, 0x20, 0xDA, 0xE1, 0xED, 0xE4, 0xC7,
-                   0x20, 0xC8, 0xD2, 0xED, 0xC7, 0xD1, 0xCA, 0xDF}));
+            Bytes({0xE1, 0xC7, 0x20, 0xCA, 0xC8, 0xCE, 0xE1, 0x20, 0xDA, 0xE1, 0xED,
+                   0xE4, 0xC7, 0x20, 0xC8, 0xD2, 0xED, 0xC7, 0xD1, 0xCA, 0xDF}));
   EXPECT_EQ(ToCodePage(u"برنامج Olmervane", 1256),
-            Bytes({0xC8, 0xD1, 0xE4, 0xC7, 0xE3, 0xCC, 0x20, 'O', 'l', 'm', 'e', 'r', 'v', 'a',
-                   'n', 'e'}));
+            Bytes({0xC8, 0xD1, 0xE4, 0xC7, 0xE3, 0xCC, 0x20, 'O', 'l', 'm', 'e', 'r', 'v', 'a', 'n',
+                   'e'}));
   EXPECT_EQ(FromCodePage(ToCodePage(u"دعاءه إذا دُفع عنه ما يحذر", 1256), 1256),
             u"دعاءه إذا دُفع عنه ما يحذر");
 }
@@ -63,9 +63,10 @@ TEST(RecordConversion, IntegersStayAndTextGoesThroughTheCodePage) {
   int32_t a = 88, b = -2;
   FixedText<8> text{};
   AssignFixed(text, std::u16string(u"ملف") + u'\0');
-  RecordLayout layout{16, {{RecordField::Kind::Int32, 0},
-                           {RecordField::Kind::Int32, 4},
-                           {RecordField::Kind::FixedText, 8, 8}}};
+  RecordLayout layout{16,
+                      {{RecordField::Kind::Int32, 0},
+                       {RecordField::Kind::Int32, 4},
+                       {RecordField::Kind::FixedText, 8, 8}}};
   RecordView view{{&a, &b}, {std::span<char16_t>(text)}};
   std::array<uint8_t, 16> buffer{};
   RecordToAnsi(view, layout, buffer);

@@ -1,3 +1,5 @@
+#include "main_window/playback.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -5,14 +7,13 @@
 #include <QPushButton>
 
 #include "catalogue/catalogue.h"
-#include "main_window/playback.h"
 #include "main_window/program.h"
+#include "platform/ansi.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
 #include "platform/qt/skin_kit.h"
 #include "platform/qt/standard_controls.h"
-#include "platform/ansi.h"
 #include "program_test.h"
 
 namespace olmervane {

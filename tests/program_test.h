@@ -51,9 +51,7 @@ class ProgramTest : public ::testing::Test {
   }
   QWidget* control(const char* name) const { return form1()->control(name); }
   QComboBox* combo() const { return qobject_cast<QComboBox*>(control("Combo1")); }
-  QPushButton* button(const char* name) const {
-    return qobject_cast<QPushButton*>(control(name));
-  }
+  QPushButton* button(const char* name) const { return qobject_cast<QPushButton*>(control(name)); }
 
   std::shared_ptr<RecordingDispatch> skin_ = std::make_shared<RecordingDispatch>();
   std::shared_ptr<RecordingDispatch> player_ = std::make_shared<RecordingDispatch>();

@@ -63,8 +63,7 @@ class RecordingDispatch : public platform::Dispatch {
 inline platform::HostedControlFactory RecordingFactory(std::shared_ptr<RecordingDispatch> object,
                                                        bool visible = false) {
   return [object, visible](const platform::HostedControlContext& context) {
-    return platform::HostedControlInstance{object,
-                                           visible ? new QWidget(context.parent) : nullptr};
+    return platform::HostedControlInstance{object, visible ? new QWidget(context.parent) : nullptr};
   };
 }
 

@@ -16,8 +16,8 @@ class QtFormRuntime;
 // What the runtime gives a hosted control when it places it on a window.
 struct HostedControlContext {
   QtFormRuntime* runtime = nullptr;
-  QWidget* parent = nullptr;                 // the frame or window client area
-  std::span<const uint8_t> stored_state;     // saved with the window, in the control's format
+  QWidget* parent = nullptr;              // the frame or window client area
+  std::span<const uint8_t> stored_state;  // saved with the window, in the control's format
 };
 
 // A control the runtime hosts: its dispatch interface and, when it is

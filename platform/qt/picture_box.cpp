@@ -8,9 +8,7 @@
 
 namespace olmervane::platform {
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::StrongFocus);
-}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
 
 void PictureBox::setPicture(const QPixmap& picture) {
   picture_ = picture;
@@ -21,8 +19,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!picture_.isNull()) {
     const QSize size = picture_.size().scaled(this->size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
-                       size);
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, picture_);
   }

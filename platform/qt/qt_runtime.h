@@ -40,8 +40,7 @@ class QtFormRuntime : public FormRuntime {
   int Run();
 
   std::shared_ptr<Window> NewForm(std::string_view form_name) override;
-  int32_t MsgBox(std::u16string_view prompt, int32_t buttons,
-                 std::u16string_view title) override;
+  int32_t MsgBox(std::u16string_view prompt, int32_t buttons, std::u16string_view title) override;
   [[noreturn]] void End() override;
 
   // Runs a bound handler the way an event does: a raised run-time error

@@ -55,14 +55,22 @@ QFont ToQFont(const FontData& data) {
 QColor ColourToQColor(Colour colour, const QPalette& palette) {
   if (colour & kSystemColour) {
     switch (colour & 0xFF) {
-      case 22: return palette.color(QPalette::Midlight);  // 3-D light
-      case 20: return palette.color(QPalette::Light);     // 3-D highlight
-      case 16: return palette.color(QPalette::Dark);      // button shadow
-      case 15: return palette.color(QPalette::Button);    // button face
-      case 18: return palette.color(QPalette::ButtonText);
-      case 5: return palette.color(QPalette::Base);       // window background
-      case 8: return palette.color(QPalette::Text);       // window text
-      default: return palette.color(QPalette::Window);
+      case 22:
+        return palette.color(QPalette::Midlight);  // 3-D light
+      case 20:
+        return palette.color(QPalette::Light);  // 3-D highlight
+      case 16:
+        return palette.color(QPalette::Dark);  // button shadow
+      case 15:
+        return palette.color(QPalette::Button);  // button face
+      case 18:
+        return palette.color(QPalette::ButtonText);
+      case 5:
+        return palette.color(QPalette::Base);  // window background
+      case 8:
+        return palette.color(QPalette::Text);  // window text
+      default:
+        return palette.color(QPalette::Window);
     }
   }
   return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),

@@ -70,15 +70,19 @@ class QtComboBox : public ComboBox {
 
 Qt::CursorShape CursorFor(MousePointer pointer) {
   switch (pointer) {
-    case MousePointer::NoDrop: return Qt::ForbiddenCursor;
-    case MousePointer::ArrowQuestion: return Qt::WhatsThisCursor;
-    case MousePointer::Default: break;
+    case MousePointer::NoDrop:
+      return Qt::ForbiddenCursor;
+    case MousePointer::ArrowQuestion:
+      return Qt::WhatsThisCursor;
+    case MousePointer::Default:
+      break;
   }
   return Qt::ArrowCursor;
 }
 
 QKeySequence ShortcutFor(int code) {
-  if (code >= 1 && code <= 26) return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + code - 1));
+  if (code >= 1 && code <= 26)
+    return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + code - 1));
   return {};
 }
 
@@ -176,8 +180,8 @@ void QtWindow::BuildControls(QWidget* client) {
   const double dpi = LogicalDpi();
   for (const ControlData& c : data_.controls) {
     auto parent_it = controls_.find(c.parent);
-    QWidget* parent = parent_it != controls_.end() && parent_it->second ? parent_it->second.data()
-                                                                        : client;
+    QWidget* parent =
+        parent_it != controls_.end() && parent_it->second ? parent_it->second.data() : client;
     QWidget* w = nullptr;
     switch (c.kind) {
       case ControlKind::Frame: {

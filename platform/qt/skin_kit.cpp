@@ -71,8 +71,7 @@ HostedControlFactory MakeSkinLabelFactory() {
   };
 }
 
-SkinLabel::SkinLabel(const SkinLabelState& state, QWidget* parent)
-    : QLabel(parent), state_(state) {
+SkinLabel::SkinLabel(const SkinLabelState& state, QWidget* parent) : QLabel(parent), state_(state) {
   setText(ToQString(state_.caption));
   setTextFormat(Qt::PlainText);
   setLayoutDirection(Qt::RightToLeft);

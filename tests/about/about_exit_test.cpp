@@ -1,3 +1,5 @@
+#include "main_window/about_exit.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,7 +11,6 @@
 #include <QTimer>
 
 #include "about_window/form2.h"
-#include "main_window/about_exit.h"
 #include "main_window/program.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_runtime.h"
@@ -79,7 +80,6 @@ class AboutExitTest : public testing::ProgramTest {
     EXPECT_NEAR(w->geometry().center().x(), screen.center().x(), 2);
     EXPECT_NEAR(w->geometry().center().y(), screen.center().y(), 2);
   }
-
 };
 
 TEST_F(AboutExitTest, AboutInAnyMixGivesOneWindowSkinnedOnce) {

@@ -18,8 +18,8 @@
 #include "platform/qt/skin_kit.h"
 #include "platform/qt/standard_controls.h"
 #include "platform/record.h"
-#include "shell_doubles.h"
 #include "program_test.h"
+#include "shell_doubles.h"
 
 namespace olmervane {
 namespace {
