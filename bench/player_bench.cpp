@@ -1,13 +1,18 @@
 // Time from PlayClip to the first decoded audio buffer over loopback, and
 // peak memory while playing, next to gst-play-1.0 on the same stream.
 //
-//   player_bench [runs]
+//   player_bench [runs] [--warm-only]
 //
 // cold: a fresh process each time, from its start to its first buffer
 //       (process start, GStreamer start-up, metafile fetch, pipeline);
 // warm: PlayClip again in a process that has played before.
 // gst-play-1.0 can only be measured cold; it opens the stream directly,
-// without the metafile.
+// without the metafile. A bare playbin (new for each run, no metafile) is
+// measured warm in this process.
+//
+// "First buffer" is the first decoded buffer reaching the sink, for all of
+// them alike; the clocked sink then holds it until the pipeline is PLAYING,
+// which the "rendered" row adds.
 #include <gst/gst.h>
 
 #include <QApplication>
@@ -29,8 +34,9 @@ using namespace olmervane::platform;
 
 namespace {
 
-std::atomic<int64_t> g_first_buffer_ns{0};
-bool g_child = false;  // a child says when sound starts
+std::atomic<int64_t> g_first_buffer_ns{0};  // reached the sink
+std::atomic<int64_t> g_first_render_ns{0};  // the sink let it through
+bool g_child = false;                       // a child says when sound starts
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -40,21 +46,38 @@ int64_t NowNs() {
 
 void OnHandoff(GstElement*, GstBuffer*, GstPad*, gpointer) {
   int64_t expected = 0;
+  g_first_render_ns.compare_exchange_strong(expected, NowNs());
+}
+
+GstPadProbeReturn OnArrival(GstPad*, GstPadProbeInfo*, gpointer) {
+  int64_t expected = 0;
   if (g_first_buffer_ns.compare_exchange_strong(expected, NowNs()) && g_child) {
     std::fputs("first-buffer\n", stdout);
     std::fflush(stdout);
   }
+  return GST_PAD_PROBE_OK;
+}
+
+// A clocked fakesink, as an audio sink is.
+GstElement* MakeSink() {
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  g_object_set(sink, "sync", TRUE, "signal-handoffs", TRUE, nullptr);
+  g_signal_connect(sink, "handoff", G_CALLBACK(OnHandoff), nullptr);
+  GstPad* pad = gst_element_get_static_pad(sink, "sink");
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnArrival, nullptr, nullptr);
+  gst_object_unref(pad);
+  return sink;
 }
 
 PlayerOptions BenchOptions() {
   PlayerOptions options;
-  options.make_audio_sink = [] {
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    g_object_set(sink, "sync", TRUE, "signal-handoffs", TRUE, nullptr);
-    g_signal_connect(sink, "handoff", G_CALLBACK(OnHandoff), nullptr);
-    return sink;
-  };
+  options.make_audio_sink = MakeSink;
   return options;
+}
+
+void ResetFirst() {
+  g_first_buffer_ns = 0;
+  g_first_render_ns = 0;
 }
 
 void Spin(int ms) {
@@ -159,6 +182,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc >= 3 && QByteArray(argv[1]) == "--child") return RunChild(argc, argv);
   const int runs = argc >= 2 ? std::max(1, atoi(argv[1])) : 7;
+  const bool warm_only = argc >= 3 && QByteArray(argv[2]) == "--warm-only";
 
   QApplication app(argc, argv);
   TestHttpServer server;
@@ -174,15 +198,15 @@ int main(int argc, char** argv) {
   const QString ram_url = server.Url(QStringLiteral("/tone.ram"));
   const QString rm_url = server.Url(QStringLiteral("/tone.rm"));
 
-  std::vector<double> ours_cold, ours_warm, gst_cold;
+  std::vector<double> ours_cold, ours_warm, ours_rendered, bare_warm, gst_cold;
   std::vector<long> ours_peak, gst_peak;
-  for (int i = 0; i < runs; ++i) {
+  for (int i = 0; i < (warm_only ? 0 : runs); ++i) {
     const Run ours = TimeProcess(QCoreApplication::applicationFilePath(),
                                  {QStringLiteral("--child"), ram_url}, IsOurLine, true);
     const Run gst = TimeProcess(
         QStringLiteral("gst-play-1.0"),
         {QStringLiteral("--no-interactive"), QStringLiteral("-q"), QStringLiteral("--audiosink"),
-         QStringLiteral("fakesink sync=true dump=true"), rm_url},
+         QStringLiteral("identity dump=true ! fakesink sync=true"), rm_url},
         IsDumpLine, false);
     if (ours.first_ms >= 0) ours_cold.push_back(ours.first_ms), ours_peak.push_back(ours.peak_kb);
     if (gst.first_ms >= 0) gst_cold.push_back(gst.first_ms), gst_peak.push_back(gst.peak_kb);
@@ -192,12 +216,31 @@ int main(int argc, char** argv) {
   PlayerControl control(BenchOptions());
   control.SetClipAddress(ram_url.toStdString());
   for (int i = 0; i <= runs; ++i) {
-    g_first_buffer_ns = 0;
+    ResetFirst();
     const int64_t start = NowNs();
     control.Play();
-    if (!WaitFor([] { return g_first_buffer_ns.load() != 0; })) break;
-    if (i > 0) ours_warm.push_back((g_first_buffer_ns - start) / 1e6);
+    if (!WaitFor([] { return g_first_render_ns.load() != 0; })) break;
+    if (i > 0) {
+      ours_warm.push_back((g_first_buffer_ns - start) / 1e6);
+      ours_rendered.push_back((g_first_render_ns - start) / 1e6);
+    }
     control.Stop();
+    Spin(200);
+  }
+
+  // A bare playbin on the stream itself, built for each run.
+  for (int i = 0; i <= runs; ++i) {
+    ResetFirst();
+    const int64_t start = NowNs();
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
+    g_object_set(playbin, "audio-sink", MakeSink(), "uri", rm_url.toUtf8().constData(), nullptr);
+    gst_element_set_state(playbin, GST_STATE_PLAYING);
+    const bool ok = WaitFor([] { return g_first_buffer_ns.load() != 0; });
+    if (ok && i > 0) bare_warm.push_back((g_first_buffer_ns - start) / 1e6);
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    gst_object_unref(playbin);
+    if (!ok) break;
     Spin(200);
   }
 
@@ -211,8 +254,11 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.1f %10.1f\n", "player, cold (process start)", oc,
               median_kb(ours_peak) / 1024);
   std::printf("%-34s %10.1f %10s\n", "player, warm (PlayClip again)", ow, "-");
+  std::printf("%-34s %10.1f %10s\n", "player, warm, rendered", Median(ours_rendered), "-");
+  std::printf("%-34s %10.1f %10s\n", "bare playbin, warm (no metafile)", Median(bare_warm), "-");
   std::printf("%-34s %10.1f %10.1f\n", "gst-play-1.0, cold (process start)", gc,
               median_kb(gst_peak) / 1024);
   if (gc > 0) std::printf("ratio player/gst-play, cold: %.2f\n", oc / gc);
+  if (warm_only) return ours_warm.empty() ? 1 : 0;
   return ours_cold.empty() || gst_cold.empty() || ours_warm.empty() ? 1 : 0;
 }

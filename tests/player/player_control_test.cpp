@@ -411,6 +411,73 @@ TEST_F(PlayerControlTest, NewestPlayClipWins) {
   EXPECT_EQ(log_->sink(2).rate, 8000);
 }
 
+// One pipeline serves stream after stream: whatever the one before left
+// behind (an error on its way, a cut, a stall) must not reach the next.
+TEST_F(PlayerControlTest, ReplacingAStreamLeavesNothingBehind) {
+  using Route = TestHttpServer::Route;
+  Route cut;
+  cut.body = Fixture("tone_dnet.rm");
+  cut.mode = Route::kCut;
+  cut.cut_after = 6000;
+  server_.Set("/cut.rm", cut);
+  Route stall;
+  stall.mode = Route::kStall;
+  server_.Set("/stall.rm", stall);
+  QByteArray noise;
+  for (int i = 0; i < 30000; ++i) noise += static_cast<char>((i * 7919 + i / 13) % 251);
+  Stream("/noise.rm", noise);
+  for (const char* path : {"/gone.rm", "/cut.rm", "/stall.rm", "/noise.rm", "/tone_14_4.rm"})
+    Metafile(QStringLiteral("/bad") + QString::fromLatin1(path) + ".ram",
+             server_.Url(QString::fromLatin1(path)).toUtf8());
+
+  for (const char* path : {"/gone.rm", "/cut.rm", "/stall.rm", "/noise.rm", "/tone_14_4.rm"}) {
+    for (int wait_ms : {0, 2, 30}) {
+      SCOPED_TRACE(std::string(path) + " replaced after " + std::to_string(wait_ms) + " ms");
+      const int hits = server_.hits(QString::fromLatin1(path));
+      Put(server_.Url(QStringLiteral("/bad") + QString::fromLatin1(path) + ".ram"));
+      Call(kDispPlayClip);
+      ASSERT_TRUE(WaitFor([&] { return server_.hits(QString::fromLatin1(path)) > hits; }));
+      Spin(wait_ms);
+      PlayUntilSound("/dnet.ram");
+      const size_t own = log_->count() - 1;
+      EXPECT_EQ(log_->sink(own).rate, 48000);
+      // Nothing of the one before shows up later, nor is heard.
+      Spin(400);
+      EXPECT_EQ(phase(), PlayerPhase::kPlaying) << control_->panel()->status_text().toStdString();
+      EXPECT_EQ(control_->status().error, PlayerError::kNone);
+      if (own > 0) {
+        const int64_t before = log_->sink(own - 1).buffers;
+        Spin(200);
+        EXPECT_EQ(log_->sink(own - 1).buffers, before);
+      }
+      Call(kDispStopClip);
+    }
+  }
+}
+
+// Streams played to a sink described by name share one sink, kept from
+// one stream to the next: each still plays, and pausing still holds.
+TEST_F(PlayerControlTest, PlaysStreamAfterStreamThroughOneDescribedSink) {
+  delete control_.data();
+  options_.make_audio_sink = nullptr;
+  options_.audio_sink = "audioconvert ! fakesink sync=true";
+  Create();
+  for (const char* ram : {"/dnet.ram", "/144.ram", "/dnet.ram"}) {
+    SCOPED_TRACE(ram);
+    Put(server_.Url(QString::fromLatin1(ram)));
+    Call(kDispPlayClip);
+    ASSERT_TRUE(WaitPhase(PlayerPhase::kPlaying)) << control_->panel()->status_text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return control_->progress().position_ms > 300; }));
+  }
+  Call(kDispPauseClip);
+  Spin(300);
+  const int64_t held = control_->progress().position_ms;
+  Spin(500);
+  EXPECT_NEAR(control_->progress().position_ms, held, 50);
+  Call(kDispPlayClip);
+  ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished));
+}
+
 TEST_F(PlayerControlTest, GoesOnToTheNextEntry) {
   Metafile("/fallback.ram", "# first one is gone\n" + server_.Url("/gone.rm").toUtf8() +
                                 "\nfile:///etc/passwd\n" + server_.Url("/tone_14_4.rm").toUtf8() +
