@@ -3,15 +3,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "platform/ansi.h"
 #include "platform/player/gst_worker.h"
 #include "platform/runtime_error.h"
 
 namespace olmervane::platform {
 namespace {
-
-std::string ToUtf8(const std::u16string& text) {
-  return QString::fromStdU16String(text).toStdString();
-}
 
 class PlayerDispatch : public Dispatch {
  public:
