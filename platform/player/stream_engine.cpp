@@ -191,6 +191,7 @@ struct StreamEngine::Session {
   bool missing_plugin = false;
   bool failed = false;
   bool reported_open = false;
+  bool prerolled = false;  // reached PAUSED once: from here on the state is ours to set
   bool reached_playing = false;
   bool seekable = false;
   bool playing = true;  // the state last asked for
@@ -290,12 +291,16 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
   connect(session->notifier.get(), &QSocketNotifier::activated, this, &StreamEngine::DrainBus);
 
   session_ = std::move(session);
-  PostToGstWorker([p = Share(pipeline)] { RunStateChange(p, GST_STATE_PLAYING, true); });
+  // Preroll first and go on to PLAYING from the bus. Asking for PLAYING at
+  // once leaves the pipeline finishing that on its own threads, and a
+  // buffering pause that lands just then can leave it stuck in PAUSED.
+  PostToGstWorker([p = Share(pipeline)] { RunStateChange(p, GST_STATE_PAUSED, true); });
 }
 
 void StreamEngine::SetPlaying(bool playing) {
   if (!session_ || !session_->pipeline) return;
   session_->playing = playing;
+  if (!session_->prerolled) return;  // the preroll's end applies it
   PostToGstWorker([p = Share(session_->pipeline.get()), playing] {
     RunStateChange(p, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED, false);
   });
@@ -404,6 +409,13 @@ void StreamEngine::Handle(GstMessage* message) {
       if (GST_MESSAGE_SRC(message) != GST_OBJECT(s.pipeline.get())) return;
       GstState old_state, new_state, pending;
       gst_message_parse_state_changed(message, &old_state, &new_state, &pending);
+      if (new_state == GST_STATE_PAUSED && pending == GST_STATE_VOID_PENDING && !s.prerolled) {
+        s.prerolled = true;
+        if (s.playing)
+          PostToGstWorker(
+              [p = Share(s.pipeline.get())] { RunStateChange(p, GST_STATE_PLAYING, false); });
+        return;
+      }
       if (new_state != GST_STATE_PLAYING) return;
       if (!s.reached_playing) {
         s.reached_playing = true;
