@@ -24,6 +24,7 @@ FormData MakeForm2() {
   picture.picture = kProgramPicture;
   picture.mouse_pointer = platform::MousePointer::ArrowQuestion;
   picture.click_handler = "OpenOfficialSiteFromAbout";
+  picture.accessible_name = u"برنامج Olmervane";  // the program's emblem
 
   const platform::FontData font{u"MS Sans Serif", 8.25, kArabicCharset, 400};
   auto line = [&](const char* name, Place place, int tab_index, std::u16string_view caption,

@@ -46,6 +46,8 @@ struct ControlData {
   int left = 0, top = 0, width = 0, height = 0;  // twips
   std::optional<int> tab_index;
   std::u16string tool_tip;
+  // What assistive technology calls a control that has no caption of its own.
+  std::u16string accessible_name;
   MousePointer mouse_pointer = MousePointer::Default;
   std::optional<Colour> fore_colour;
   std::optional<Colour> back_colour;

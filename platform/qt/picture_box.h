@@ -13,6 +13,7 @@ class PictureBox : public QWidget {
   explicit PictureBox(QWidget* parent = nullptr);
   void setPicture(const QPixmap& picture);
   const QPixmap& picture() const { return picture_; }
+  bool isClickable() const;  // something listens to its clicks
 
  signals:
   void clicked();

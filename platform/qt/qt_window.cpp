@@ -243,6 +243,7 @@ void QtWindow::BuildControls(QWidget* client) {
     w->setGeometry(TwipsToPixels(c.left, dpi), TwipsToPixels(c.top, dpi),
                    TwipsToPixels(c.width, dpi), TwipsToPixels(c.height, dpi));
     if (!c.tool_tip.empty()) w->setToolTip(ToQString(c.tool_tip));
+    if (!c.accessible_name.empty()) w->setAccessibleName(ToQString(c.accessible_name));
     if (c.mouse_pointer != MousePointer::Default) w->setCursor(CursorFor(c.mouse_pointer));
     if (c.fore_colour || c.back_colour) {
       QPalette palette = w->palette();

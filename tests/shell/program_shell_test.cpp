@@ -2,15 +2,19 @@
 // program on the offscreen platform, with the shell's entry points recorded.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
+#include "main_window/about_exit.h"
 #include "main_window/module1.h"
 #include "main_window/program.h"
 #include "main_window/web_links.h"
 #include "platform/ansi.h"
+#include "platform/qt/picture_box.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
@@ -188,6 +192,39 @@ TEST_F(ProgramShellTest, EachLinkButtonOpensItsOwnAddressOnTheWindowsBehalf) {
   EXPECT_EQ(combo()->currentIndex(), -1);
   EXPECT_TRUE(runtime_->reported_errors().empty());
   EXPECT_EQ(shell_.notify_calls.size(), 2u);  // the links leave the icon alone
+}
+
+TEST_F(ProgramShellTest, AboutPictureOpensTheOfficialSiteByMouseKeyAndScreenReader) {
+  ASSERT_TRUE(runtime_->StartUp());
+  ShowAbout(*runtime_, *form1());
+  auto* form2 = static_cast<QtWindow*>(AboutWindowReference().get());
+  ASSERT_NE(form2, nullptr);
+  auto* picture = qobject_cast<platform::PictureBox*>(form2->control("Pictuer1"));
+  ASSERT_NE(picture, nullptr);
+
+  QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(picture);
+  ASSERT_NE(spoken, nullptr);
+  EXPECT_EQ(spoken->role(), QAccessible::Button);
+  EXPECT_EQ(spoken->text(QAccessible::Name), ToQString(u"برنامج Olmervane"));
+  ASSERT_NE(spoken->actionInterface(), nullptr);
+  EXPECT_TRUE(
+      spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+  QTest::mouseClick(picture, Qt::LeftButton);
+  picture->setFocus();
+  QTest::keyClick(picture, Qt::Key_Space);
+  spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(shell_.execute_calls.size(), 3u);
+  for (const testing::ExecuteCall& call : shell_.execute_calls) {
+    EXPECT_EQ(runtime_->WidgetForHandle(call.owner), form2->widget());
+    EXPECT_EQ(call.verb, "open");
+    EXPECT_EQ(call.file, "http://www.example.org/");
+  }
+  EXPECT_TRUE(runtime_->reported_errors().empty());
+
+  // Without a handler the same box is only a picture.
+  platform::PictureBox plain;
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Graphic);
 }
 
 }  // namespace
