@@ -118,14 +118,18 @@ void ConnectGuard(GstElement* pipeline, const char* signal, GCallback callback,
                         DeleteGuardClosure, GConnectFlags{});
 }
 
-void RunStateChange(const SharedElement& pipeline, GstState state, bool open) {
+// Why a state was asked for. The first two preroll to PAUSED; PLAYING
+// follows from the bus.
+enum class StateRequest { kOpen, kRestart, kChange };
+
+void RunStateChange(const SharedElement& pipeline, GstState state, StateRequest request) {
   const GstStateChangeReturn result = gst_element_set_state(pipeline.get(), state);
   gst_element_post_message(
       pipeline.get(),
       gst_message_new_application(
           GST_OBJECT(pipeline.get()),
-          gst_structure_new(kStateMessage, "result", G_TYPE_INT, static_cast<int>(result), "open",
-                            G_TYPE_BOOLEAN, open, nullptr)));
+          gst_structure_new(kStateMessage, "result", G_TYPE_INT, static_cast<int>(result),
+                            "request", G_TYPE_INT, static_cast<int>(request), nullptr)));
 }
 
 SharedElement Share(GstElement* element) {
@@ -191,7 +195,8 @@ struct StreamEngine::Session {
   bool missing_plugin = false;
   bool failed = false;
   bool reported_open = false;
-  bool prerolled = false;  // reached PAUSED once: from here on the state is ours to set
+  bool prerolled = false;     // reached PAUSED: from here on the state is ours to set
+  bool preroll_asked = true;  // until its answer, PAUSED on the bus may be an older one
   bool reached_playing = false;
   bool seekable = false;
   bool playing = true;  // the state last asked for
@@ -294,7 +299,8 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
   // Preroll first and go on to PLAYING from the bus. Asking for PLAYING at
   // once leaves the pipeline finishing that on its own threads, and a
   // buffering pause that lands just then can leave it stuck in PAUSED.
-  PostToGstWorker([p = Share(pipeline)] { RunStateChange(p, GST_STATE_PAUSED, true); });
+  PostToGstWorker(
+      [p = Share(pipeline)] { RunStateChange(p, GST_STATE_PAUSED, StateRequest::kOpen); });
 }
 
 void StreamEngine::SetPlaying(bool playing) {
@@ -302,7 +308,7 @@ void StreamEngine::SetPlaying(bool playing) {
   session_->playing = playing;
   if (!session_->prerolled) return;  // the preroll's end applies it
   PostToGstWorker([p = Share(session_->pipeline.get()), playing] {
-    RunStateChange(p, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED, false);
+    RunStateChange(p, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED, StateRequest::kChange);
   });
 }
 
@@ -363,6 +369,15 @@ void StreamEngine::DrainBus() {
   }
 }
 
+void StreamEngine::Prerolled() {
+  Session& s = *session_;
+  s.prerolled = true;
+  if (s.playing)
+    PostToGstWorker([p = Share(s.pipeline.get())] {
+      RunStateChange(p, GST_STATE_PLAYING, StateRequest::kChange);
+    });
+}
+
 void StreamEngine::Fail(PlayerError error) {
   if (!session_ || session_->failed) return;
   session_->failed = true;
@@ -409,11 +424,9 @@ void StreamEngine::Handle(GstMessage* message) {
       if (GST_MESSAGE_SRC(message) != GST_OBJECT(s.pipeline.get())) return;
       GstState old_state, new_state, pending;
       gst_message_parse_state_changed(message, &old_state, &new_state, &pending);
-      if (new_state == GST_STATE_PAUSED && pending == GST_STATE_VOID_PENDING && !s.prerolled) {
-        s.prerolled = true;
-        if (s.playing)
-          PostToGstWorker(
-              [p = Share(s.pipeline.get())] { RunStateChange(p, GST_STATE_PLAYING, false); });
+      if (new_state == GST_STATE_PAUSED && pending == GST_STATE_VOID_PENDING && !s.prerolled &&
+          !s.preroll_asked) {
+        Prerolled();
         return;
       }
       if (new_state != GST_STATE_PLAYING) return;
@@ -446,24 +459,36 @@ void StreamEngine::Handle(GstMessage* message) {
         // A demuxer that can't find the place (a RealMedia file without an
         // index) stops where it is: start over from the beginning, no seeking.
         s.seekable = false;
-        PostToGstWorker([p = Share(s.pipeline.get()), playing = s.playing] {
+        s.prerolled = false;
+        s.preroll_asked = true;
+        PostToGstWorker([p = Share(s.pipeline.get())] {
           gst_element_set_state(p.get(), GST_STATE_READY);
-          RunStateChange(p, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED, false);
+          RunStateChange(p, GST_STATE_PAUSED, StateRequest::kRestart);
         });
         return;
       }
       if (!st || !gst_structure_has_name(st, kStateMessage)) return;
       gint result = 0;
-      gboolean open = FALSE;
+      gint request = 0;
       gst_structure_get_int(st, "result", &result);
-      gst_structure_get_boolean(st, "open", &open);
+      gst_structure_get_int(st, "request", &request);
       if (result == GST_STATE_CHANGE_FAILURE) {
         Fail(s.missing_plugin ? PlayerError::kUnsupportedStream : PlayerError::kUnreachable);
         return;
       }
-      if (open && !s.reported_open) {
+      if (request == static_cast<int>(StateRequest::kOpen) && !s.reported_open) {
         s.reported_open = true;
         if (listener_.opened) listener_.opened(generation, result == GST_STATE_CHANGE_NO_PREROLL);
+        if (!session_ || session_->generation != generation) return;
+      }
+      if (request != static_cast<int>(StateRequest::kChange) && s.preroll_asked) {
+        s.preroll_asked = false;
+        // The preroll may have ended before this answer came back.
+        GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+        gst_element_get_state(s.pipeline.get(), &state, &pending, 0);
+        if (result != GST_STATE_CHANGE_ASYNC ||
+            (state == GST_STATE_PAUSED && pending == GST_STATE_VOID_PENDING))
+          Prerolled();
       }
       return;
     }

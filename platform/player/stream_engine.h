@@ -56,6 +56,7 @@ class StreamEngine : public QObject {
   void DrainBus();
   void Handle(GstMessage* message);
   void Fail(PlayerError error);
+  void Prerolled();
 
   PlayerOptions options_;
   Listener listener_;
