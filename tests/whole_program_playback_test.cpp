@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "catalogue/catalogue.h"
 #include "main_window/program.h"
@@ -53,7 +55,8 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   unsetenv("no_proxy");
   unsetenv("NO_PROXY");
 
-  platform::QtFormRuntime runtime(MakeProgram());
+  auto owned = std::make_unique<platform::QtFormRuntime>(MakeProgram());
+  platform::QtFormRuntime& runtime = *owned;
   platform::RegisterStandardControls(runtime);
   runtime.RegisterHostedClass(platform::kSkinClass, platform::MakeSkinFactory());
   platform::PlayerOptions options;
@@ -74,6 +77,24 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   EXPECT_TRUE(runtime.reported_errors().empty());
 
   qobject_cast<QPushButton*>(form1->control("Command3"))->click();
+
+  // The stream is kept in a temporary file while it plays; a program that
+  // ends in the middle of a recording takes it away too.
+  const QDir cache(QString::fromUtf8(g_get_user_cache_dir()));
+  const QStringList pattern{QString::fromUtf8(g_get_prgname()) + QStringLiteral("-*")};
+  const QStringList before = cache.entryList(pattern, QDir::Files);
+  auto fresh = [&] {
+    QStringList now = cache.entryList(pattern, QDir::Files);
+    for (const QString& name : before) now.removeAll(name);
+    return now;
+  };
+  g_buffers = 0;
+  qobject_cast<QPushButton*>(form1->control("Command1"))->click();
+  ASSERT_TRUE(testing::WaitFor([&] { return g_buffers.load() > 0; }, 20000));
+  EXPECT_EQ(fresh().size(), 1);
+  owned.reset();
+  EXPECT_TRUE(testing::WaitFor([&] { return fresh().isEmpty(); }, 5000))
+      << fresh().join(' ').toStdString();
   unsetenv("http_proxy");
 }
 
