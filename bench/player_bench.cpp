@@ -16,9 +16,11 @@
 #include <gst/gst.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
@@ -157,6 +159,9 @@ Run TimeProcess(const QString& program, const QStringList& args,
     }
     if (pending.size() > (1 << 20)) pending.clear();  // gst-play's dumps
   });
+  QDir cache(QString::fromUtf8(g_get_user_cache_dir()));
+  const QStringList leftovers{QFileInfo(program).fileName() + QStringLiteral("-??????")};
+  const QStringList before = cache.entryList(leftovers, QDir::Files);
   clock.start();
   process.start(program, args);
   if (!process.waitForStarted(5000)) return run;
@@ -169,6 +174,9 @@ Run TimeProcess(const QString& program, const QStringList& args,
   }
   process.kill();
   process.waitForFinished(5000);
+  // Killed mid-stream, it leaves its download copy in the cache.
+  for (const QString& name : cache.entryList(leftovers, QDir::Files))
+    if (!before.contains(name)) cache.remove(name);
   return run;
 }
 
