@@ -58,6 +58,12 @@ std::string ProxyFor(const std::string& uri) {
   return {};
 }
 
+bool WithinRtspSource(GstElement* element) {
+  for (GstObject* o = GST_OBJECT_PARENT(element); o; o = GST_OBJECT_PARENT(o))
+    if (GST_IS_ELEMENT(o) && FactoryName(GST_ELEMENT(o)) == "rtspsrc") return true;
+  return false;
+}
+
 // Stops an element we never let run and tells the bus why.
 void Refuse(GstElement* element, SourceGuard& guard) {
   guard.refused = true;
@@ -77,6 +83,8 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
   if (!klass || !Contains(klass, "Source")) return;
   const std::string_view name = FactoryName(element);
   if (name == "souphttpsrc" || name == "rtspsrc" || name == "udpsrc") return;
+  // rtspsrc's own dummy source, that keeps the way open for RTCP.
+  if (name == "fakesrc" && WithinRtspSource(element)) return;
   Refuse(element, guard);
 }
 

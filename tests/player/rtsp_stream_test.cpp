@@ -1,0 +1,133 @@
+// The player against a real RTSP server on 127.0.0.1: the metafile names an
+// rtsp:// (or pnm://) address and the fixture's AC-3 audio comes as RTP.
+#include <gst/gst.h>
+#include <gst/rtsp-server/rtsp-server.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+#include "platform/player/player_control.h"
+#include "test_http_server.h"
+
+namespace olmervane::platform {
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int limit_ms = 15000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > limit_ms) return false;
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+std::atomic<int> g_buffers{0};
+
+GstElement* MakeCountingSink() {
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  g_object_set(sink, "signal-handoffs", TRUE, "sync", TRUE, nullptr);
+  g_signal_connect(sink, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer*, GstPad*, gpointer) {
+                     g_buffers.fetch_add(1);
+                   }),
+                   nullptr);
+  return sink;
+}
+
+// Serves /tone: the fixture's AC-3 frames, paced in real time, over RTP.
+// It runs on the default main context, which Qt's event loop drives.
+class RtspServer {
+ public:
+  bool Start() {
+    server_ = gst_rtsp_server_new();
+    gst_rtsp_server_set_address(server_, "127.0.0.1");
+    gst_rtsp_server_set_service(server_, "0");
+    GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
+    const std::string launch = "( filesrc location=" PLAYER_FIXTURES_DIR
+                               "/tone_dnet.rm ! rmdemux ! ac3parse ! rtpac3pay name=pay0 pt=96 )";
+    gst_rtsp_media_factory_set_launch(factory, launch.c_str());
+    gst_rtsp_media_factory_set_shared(factory, FALSE);
+    GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(server_);
+    gst_rtsp_mount_points_add_factory(mounts, "/tone", factory);  // takes the factory
+    g_object_unref(mounts);
+    source_ = gst_rtsp_server_attach(server_, nullptr);
+    return source_ != 0 && gst_rtsp_server_get_bound_port(server_) > 0;
+  }
+  ~RtspServer() {
+    if (source_) g_source_remove(source_);
+    if (server_) g_object_unref(server_);
+  }
+  std::string Url(const char* scheme) const {
+    return std::string(scheme) +
+           "://127.0.0.1:" + std::to_string(gst_rtsp_server_get_bound_port(server_)) + "/tone";
+  }
+
+ private:
+  GstRTSPServer* server_ = nullptr;
+  guint source_ = 0;
+};
+
+class RtspStreamTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "rtsp_stream_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    gst_init(nullptr, nullptr);
+  }
+};
+
+TEST_P(RtspStreamTest, PlaysTheStreamTheMetafileNames) {
+  RtspServer rtsp;
+  ASSERT_TRUE(rtsp.Start());
+  TestHttpServer http;
+  ASSERT_TRUE(http.Listen());
+  TestHttpServer::Route ram;
+  ram.body = QByteArray::fromStdString(rtsp.Url(GetParam()) + "\n");
+  ram.content_type = "audio/x-pn-realaudio";
+  http.Set("/tone.ram", ram);
+
+  QWidget window;
+  PlayerOptions options;
+  options.make_audio_sink = &MakeCountingSink;
+  options.stream_timeout = std::chrono::seconds(5);
+  HostedControlContext context;
+  context.parent = &window;
+  HostedControlInstance instance = MakePlayerControlFactory(options)(context);
+  auto* control = qobject_cast<PlayerControl*>(instance.widget);
+  ASSERT_NE(control, nullptr);
+
+  g_buffers = 0;
+  PutProperty(*instance.object, kDispClipAddress,
+              Variant::Bstr(http.Url("/tone.ram").toStdU16String()));
+  CallMethod(*instance.object, kDispPlayClip);
+  ASSERT_TRUE(WaitFor([&] {
+    return control->status().phase == PlayerPhase::kPlaying && g_buffers.load() > 10;
+  })) << control->panel()->status_text().toStdString();
+
+  // A live stream pauses and goes on where it is.
+  CallMethod(*instance.object, kDispPauseClip);
+  EXPECT_EQ(control->status().phase, PlayerPhase::kPaused);
+  CallMethod(*instance.object, kDispPlayClip);
+  const int resumed = g_buffers.load();
+  ASSERT_TRUE(WaitFor([&] { return g_buffers.load() > resumed + 10; }));
+  EXPECT_EQ(control->status().phase, PlayerPhase::kPlaying);
+
+  CallMethod(*instance.object, kDispStopClip);
+  EXPECT_EQ(control->status().phase, PlayerPhase::kStopped);
+  delete control;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, RtspStreamTest, ::testing::Values("rtsp", "pnm"));
+
+}  // namespace
+}  // namespace olmervane::platform
