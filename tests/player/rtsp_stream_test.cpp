@@ -84,50 +84,63 @@ class RtspStreamTest : public ::testing::TestWithParam<const char*> {
     if (!QApplication::instance()) new QApplication(argc, argv);
     gst_init(nullptr, nullptr);
   }
+
+  // A control whose metafile names `stream`; PlayClip pressed.
+  void Play(const std::string& stream) {
+    ASSERT_TRUE(http_.Listen());
+    TestHttpServer::Route ram;
+    ram.body = QByteArray::fromStdString(stream + "\n");
+    ram.content_type = "audio/x-pn-realaudio";
+    http_.Set("/tone.ram", ram);
+    PlayerOptions options;
+    options.make_audio_sink = &MakeCountingSink;
+    options.stream_timeout = std::chrono::seconds(5);
+    HostedControlContext context;
+    context.parent = &window_;
+    HostedControlInstance instance = MakePlayerControlFactory(options)(context);
+    object_ = instance.object;
+    control_.reset(qobject_cast<PlayerControl*>(instance.widget));
+    ASSERT_NE(control_, nullptr);
+    g_buffers = 0;
+    PutProperty(*object_, kDispClipAddress, Variant::Bstr(http_.Url("/tone.ram").toStdU16String()));
+    Call(kDispPlayClip);
+  }
+  void Call(DispId id) { CallMethod(*object_, id); }
+  PlayerPhase phase() const { return control_->status().phase; }
+  std::string panel() const { return control_->panel()->status_text().toStdString(); }
+
+  TestHttpServer http_;
+  QWidget window_;
+  std::shared_ptr<Dispatch> object_;
+  std::unique_ptr<PlayerControl> control_;
 };
 
 TEST_P(RtspStreamTest, PlaysTheStreamTheMetafileNames) {
   RtspServer rtsp;
   ASSERT_TRUE(rtsp.Start());
-  TestHttpServer http;
-  ASSERT_TRUE(http.Listen());
-  TestHttpServer::Route ram;
-  ram.body = QByteArray::fromStdString(rtsp.Url(GetParam()) + "\n");
-  ram.content_type = "audio/x-pn-realaudio";
-  http.Set("/tone.ram", ram);
-
-  QWidget window;
-  PlayerOptions options;
-  options.make_audio_sink = &MakeCountingSink;
-  options.stream_timeout = std::chrono::seconds(5);
-  HostedControlContext context;
-  context.parent = &window;
-  HostedControlInstance instance = MakePlayerControlFactory(options)(context);
-  auto* control = qobject_cast<PlayerControl*>(instance.widget);
-  ASSERT_NE(control, nullptr);
-
-  g_buffers = 0;
-  PutProperty(*instance.object, kDispClipAddress,
-              Variant::Bstr(http.Url("/tone.ram").toStdU16String()));
-  CallMethod(*instance.object, kDispPlayClip);
-  ASSERT_TRUE(WaitFor([&] {
-    return control->status().phase == PlayerPhase::kPlaying && g_buffers.load() > 10;
-  })) << control->panel()->status_text().toStdString();
+  Play(rtsp.Url(GetParam()));
+  ASSERT_TRUE(WaitFor([&] { return phase() == PlayerPhase::kPlaying && g_buffers.load() > 10; }))
+      << panel();
 
   // A live stream pauses and goes on where it is.
-  CallMethod(*instance.object, kDispPauseClip);
-  EXPECT_EQ(control->status().phase, PlayerPhase::kPaused);
-  CallMethod(*instance.object, kDispPlayClip);
+  Call(kDispPauseClip);
+  EXPECT_EQ(phase(), PlayerPhase::kPaused);
+  Call(kDispPlayClip);
   const int resumed = g_buffers.load();
   ASSERT_TRUE(WaitFor([&] { return g_buffers.load() > resumed + 10; }));
-  EXPECT_EQ(control->status().phase, PlayerPhase::kPlaying);
+  EXPECT_EQ(phase(), PlayerPhase::kPlaying);
 
-  CallMethod(*instance.object, kDispStopClip);
-  EXPECT_EQ(control->status().phase, PlayerPhase::kStopped);
-  delete control;
+  Call(kDispStopClip);
+  EXPECT_EQ(phase(), PlayerPhase::kStopped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, RtspStreamTest, ::testing::Values("rtsp", "pnm"));
+
+TEST_F(RtspStreamTest, NoServerEndsWithAClearMessage) {
+  Play("rtsp://127.0.0.1:" + std::to_string(TestHttpServer::ClosedPort()) + "/tone");
+  ASSERT_TRUE(WaitFor([&] { return phase() == PlayerPhase::kError; }, 10000)) << panel();
+  EXPECT_EQ(control_->status().error, PlayerError::kUnreachable) << panel();
+}
 
 }  // namespace
 }  // namespace olmervane::platform
