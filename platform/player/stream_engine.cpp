@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string_view>
 
 #include "platform/player/gst_worker.h"
@@ -16,16 +17,35 @@ namespace {
 
 constexpr const char* kStateMessage = "olmervane-state";
 constexpr const char* kSeekMessage = "olmervane-seek";
+constexpr const char* kStartMessage = "olmervane-start";
 
 using SharedElement = std::shared_ptr<GstElement>;
 
-// What the source hooks need; shared with the pipeline's signal handlers,
-// which may outlive the session on the worker thread.
+// What the source hooks need for one stream; shared with the pipeline's
+// signal handlers, which may outlive the session on the worker thread.
 struct SourceGuard {
   std::string http_uri;  // set for http(s): its proxy is looked up off the UI thread
   guint timeout_s = 15;
   std::atomic<bool> refused{false};
   std::atomic<gint64> last_data{0};  // monotonic µs of the source's latest buffer
+};
+
+// The pipeline's hooks are connected once and serve stream after stream:
+// they find the guard of the stream starting now here.
+class GuardSlot {
+ public:
+  std::shared_ptr<SourceGuard> Get() {
+    std::lock_guard lock(mutex_);
+    return current_ ? current_ : std::make_shared<SourceGuard>();
+  }
+  void Set(std::shared_ptr<SourceGuard> guard) {
+    std::lock_guard lock(mutex_);
+    current_ = std::move(guard);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::shared_ptr<SourceGuard> current_;
 };
 
 bool Contains(std::string_view s, std::string_view part) {
@@ -74,9 +94,10 @@ void Refuse(GstElement* element, SourceGuard& guard) {
                            gst_message_new_error(GST_OBJECT(element), error.get(), "refused"));
 }
 
+using SharedSlot = std::shared_ptr<GuardSlot>;
+
 // Only network sources, and only the ones whose settings we control.
 void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
-  auto& guard = **static_cast<std::shared_ptr<SourceGuard>*>(data);
   GstElementFactory* factory = gst_element_get_factory(element);
   if (!factory) return;
   const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
@@ -85,7 +106,7 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
   if (name == "souphttpsrc" || name == "rtspsrc" || name == "udpsrc") return;
   // rtspsrc's own dummy source, that keeps the way open for RTCP.
   if (name == "fakesrc" && WithinRtspSource(element)) return;
-  Refuse(element, guard);
+  Refuse(element, *(*static_cast<SharedSlot*>(data))->Get());
 }
 
 void DeleteGuard(gpointer data) { delete static_cast<std::shared_ptr<SourceGuard>*>(data); }
@@ -96,7 +117,7 @@ GstPadProbeReturn OnSourceData(GstPad*, GstPadProbeInfo*, gpointer data) {
 }
 
 void OnSourceSetup(GstElement*, GstElement* source, gpointer data) {
-  auto& shared = *static_cast<std::shared_ptr<SourceGuard>*>(data);
+  const std::shared_ptr<SourceGuard> shared = (*static_cast<SharedSlot*>(data))->Get();
   auto& guard = *shared;
   const std::string_view name = FactoryName(source);
   if (name == "souphttpsrc") {
@@ -118,12 +139,11 @@ void OnSourceSetup(GstElement*, GstElement* source, gpointer data) {
   }
 }
 
-void DeleteGuardClosure(gpointer data, GClosure*) { DeleteGuard(data); }
-
-void ConnectGuard(GstElement* pipeline, const char* signal, GCallback callback,
-                  const std::shared_ptr<SourceGuard>& guard) {
-  g_signal_connect_data(pipeline, signal, callback, new std::shared_ptr<SourceGuard>(guard),
-                        DeleteGuardClosure, GConnectFlags{});
+void ConnectSlot(GstElement* pipeline, const char* signal, GCallback callback,
+                 const SharedSlot& slot) {
+  g_signal_connect_data(
+      pipeline, signal, callback, new SharedSlot(slot),
+      [](gpointer data, GClosure*) { delete static_cast<SharedSlot*>(data); }, GConnectFlags{});
 }
 
 // Why a state was asked for. The first two preroll to PAUSED; PLAYING
@@ -184,22 +204,71 @@ PlayerError ErrorFor(const GError* error, const char* debug, bool missing_plugin
   return PlayerError::kUnsupportedStream;
 }
 
-struct DeleteLater {
-  void operator()(QObject* object) const {
-    if (auto* n = qobject_cast<QSocketNotifier*>(object)) n->setEnabled(false);
-    object->deleteLater();
-  }
+// The sink behind a valve, so closing silences at once, even before the
+// pipeline has wound down.
+struct SinkBin {
+  GstElementPtr bin;
+  GstElementPtr gate;
 };
+
+SinkBin MakeSinkBin(const PlayerOptions& options) {
+  GstElementPtr sink;
+  if (options.make_audio_sink) {
+    sink = AdoptElement(options.make_audio_sink());
+  } else {
+    GError* raw = nullptr;
+    sink = AdoptElement(gst_parse_bin_from_description(options.audio_sink.c_str(), TRUE, &raw));
+    GErrorPtr error(raw);
+  }
+  SinkBin out{AdoptElement(gst_bin_new(nullptr)),
+              AdoptElement(gst_element_factory_make("valve", nullptr))};
+  if (!sink || !out.bin || !out.gate) return {};
+  // The bin takes a reference of its own to each.
+  gst_bin_add_many(GST_BIN(out.bin.get()), out.gate.get(), sink.get(), nullptr);
+  GstPadPtr target(gst_element_get_static_pad(out.gate.get(), "sink"));
+  if (!gst_element_link(out.gate.get(), sink.get()) ||
+      !gst_element_add_pad(out.bin.get(), gst_ghost_pad_new("sink", target.get())))
+    return {};
+  return out;
+}
+
+// Every message wakes the UI thread; most say nothing it reads.
+GstBusSyncReply KeepWanted(GstBus*, GstMessage* message, gpointer playbin) {
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_BUFFERING:
+    case GST_MESSAGE_CLOCK_LOST:
+    case GST_MESSAGE_ELEMENT:
+    case GST_MESSAGE_APPLICATION:
+      return GST_BUS_PASS;
+    case GST_MESSAGE_STATE_CHANGED:
+      return GST_MESSAGE_SRC(message) == playbin ? GST_BUS_PASS : GST_BUS_DROP;
+    default:
+      return GST_BUS_DROP;
+  }
+}
 
 }  // namespace
 
+// The playbin and its bus, kept from one stream to the next. The bus is
+// shared by them all: what comes before a stream's start message on it
+// belongs to an earlier one.
+struct StreamEngine::Pipe {
+  GstElementPtr playbin;
+  GstBusPtr bus;
+  SinkBin sink;  // a described sink serves every stream
+  SharedSlot guards = std::make_shared<GuardSlot>();
+  // Taken only for short property changes, never across a state change.
+  std::mutex mutex;
+  uint64_t current = 0;  // the stream allowed to start; 0 while closed
+};
+
 struct StreamEngine::Session {
   uint64_t generation = 0;
-  GstElementPtr pipeline;
-  GstBusPtr bus;
-  GstElementPtr gate;  // drops audio the moment the stream is closed
-  std::unique_ptr<QSocketNotifier, DeleteLater> notifier;
+  GstElementPtr gate;  // null when the stream never got a pipeline
   std::shared_ptr<SourceGuard> guard;
+  bool started = false;  // its start message has come off the bus
   bool missing_plugin = false;
   bool failed = false;
   bool reported_open = false;
@@ -213,7 +282,18 @@ struct StreamEngine::Session {
 StreamEngine::StreamEngine(PlayerOptions options, Listener listener, QObject* parent)
     : QObject(parent), options_(std::move(options)), listener_(std::move(listener)) {}
 
-StreamEngine::~StreamEngine() { Close(); }
+StreamEngine::~StreamEngine() {
+  Close();
+  // It may be reading the bus right now, further up this call.
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    notifier_.release()->deleteLater();
+  }
+  // The last reference goes on the worker, after the wind-down.
+  if (pipe_)
+    PostToGstWorker(
+        [pipe = std::move(pipe_)] { gst_element_set_state(pipe->playbin.get(), GST_STATE_NULL); });
+}
 
 bool StreamEngine::Available() {
   static const bool available = [] {
@@ -228,12 +308,28 @@ bool StreamEngine::Available() {
   return available;
 }
 
+bool StreamEngine::BuildPipe() {
+  auto pipe = std::make_shared<Pipe>();
+  pipe->playbin = AdoptElement(gst_element_factory_make("playbin", nullptr));
+  if (!pipe->playbin) return false;
+  GstElement* playbin = pipe->playbin.get();
+  gst_stream_volume_set_volume(GST_STREAM_VOLUME(playbin), GST_STREAM_VOLUME_FORMAT_CUBIC, volume_);
+  ConnectSlot(playbin, "element-setup", G_CALLBACK(OnElementSetup), pipe->guards);
+  ConnectSlot(playbin, "source-setup", G_CALLBACK(OnSourceSetup), pipe->guards);
+  pipe->bus.reset(gst_element_get_bus(playbin));
+  gst_bus_set_sync_handler(pipe->bus.get(), KeepWanted, playbin, nullptr);
+  GPollFD fd{};
+  gst_bus_get_pollfd(pipe->bus.get(), &fd);
+  notifier_ = std::make_unique<QSocketNotifier>(fd.fd, QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &StreamEngine::DrainBus);
+  pipe_ = std::move(pipe);
+  return true;
+}
+
 void StreamEngine::Open(uint64_t generation, const std::string& uri) {
   Close();
-  auto session = std::make_unique<Session>();
-  session->generation = generation;
-  if (!Available() || ClassifyAddress(uri) == UrlScheme::kRefused ||
-      ClassifyAddress(uri) == UrlScheme::kPnm) {
+  const UrlScheme scheme = ClassifyAddress(uri);
+  if (!Available() || scheme == UrlScheme::kRefused || scheme == UrlScheme::kPnm) {
     const PlayerError error =
         Available() ? PlayerError::kRefusedAddress : PlayerError::kEngineUnavailable;
     QMetaObject::invokeMethod(
@@ -245,34 +341,22 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
     return;
   }
 
-  session->pipeline = AdoptElement(gst_element_factory_make("playbin", nullptr));
-  GstElement* pipeline = session->pipeline.get();
-  const UrlScheme scheme = ClassifyAddress(uri);
-  const bool http = scheme == UrlScheme::kHttp || scheme == UrlScheme::kHttps;
-
-  // The audio sink sits behind a valve so closing silences at once, even
-  // before the pipeline has wound down.
-  GstElementPtr sink;
-  if (options_.make_audio_sink) {
-    sink = AdoptElement(options_.make_audio_sink());
-  } else {
-    GError* raw = nullptr;
-    sink = AdoptElement(gst_parse_bin_from_description(options_.audio_sink.c_str(), TRUE, &raw));
-    GErrorPtr error(raw);
+  session_ = std::make_unique<Session>();
+  session_->generation = generation;
+  // A maker gives a sink for each stream; a description, one for them all.
+  SinkBin fresh;
+  SharedElement new_sink;
+  if (pipe_ || BuildPipe()) {
+    if (options_.make_audio_sink) {
+      fresh = MakeSinkBin(options_);
+      if (fresh.bin) new_sink = Share(fresh.bin.get());
+    } else if (!pipe_->sink.bin) {
+      pipe_->sink = MakeSinkBin(options_);
+      if (pipe_->sink.bin) new_sink = Share(pipe_->sink.bin.get());
+    }
   }
-  GstElementPtr bin = AdoptElement(gst_bin_new(nullptr));
-  session->gate = AdoptElement(gst_element_factory_make("valve", nullptr));
-  bool built = pipeline && sink && bin && session->gate;
-  if (built) {
-    // The bin takes a reference of its own to each.
-    gst_bin_add_many(GST_BIN(bin.get()), session->gate.get(), sink.get(), nullptr);
-    GstPadPtr target(gst_element_get_static_pad(session->gate.get(), "sink"));
-    built = gst_element_link(session->gate.get(), sink.get()) &&
-            gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
-  }
-  if (!built) {
-    session_ = std::move(session);
-    session_->pipeline.reset();
+  const SinkBin& sink = options_.make_audio_sink || !pipe_ ? fresh : pipe_->sink;
+  if (!sink.bin) {
     QMetaObject::invokeMethod(
         this,
         [this, generation] {
@@ -281,41 +365,55 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
         Qt::QueuedConnection);
     return;
   }
-  // Audio only. An http recording is kept in a temporary file as it comes,
-  // so the demuxer can read it at will and the position bar can seek.
-  gst_util_set_object_arg(G_OBJECT(pipeline), "flags",
-                          http ? "audio+soft-volume+download" : "audio+soft-volume");
-  g_object_set(pipeline, "audio-sink", bin.get(), "uri", uri.c_str(), nullptr);
-  gst_stream_volume_set_volume(GST_STREAM_VOLUME(pipeline), GST_STREAM_VOLUME_FORMAT_CUBIC,
-                               volume_);
+  session_->gate.reset(GST_ELEMENT(gst_object_ref(sink.gate.get())));
 
-  session->guard = std::make_shared<SourceGuard>();
-  session->guard->timeout_s =
-      static_cast<guint>(std::max<int64_t>(1, options_.stream_timeout.count()));
-  session->guard->last_data = g_get_monotonic_time();
-  if (http) session->guard->http_uri = uri;
-  ConnectGuard(pipeline, "element-setup", G_CALLBACK(OnElementSetup), session->guard);
-  ConnectGuard(pipeline, "source-setup", G_CALLBACK(OnSourceSetup), session->guard);
-
-  session->bus.reset(gst_element_get_bus(pipeline));
-  GPollFD fd{};
-  gst_bus_get_pollfd(session->bus.get(), &fd);
-  session->notifier.reset(new QSocketNotifier(fd.fd, QSocketNotifier::Read));
-  connect(session->notifier.get(), &QSocketNotifier::activated, this, &StreamEngine::DrainBus);
-
-  session_ = std::move(session);
-  // Preroll first and go on to PLAYING from the bus. Asking for PLAYING at
-  // once leaves the pipeline finishing that on its own threads, and a
-  // buffering pause that lands just then can leave it stuck in PAUSED.
-  PostToGstWorker(
-      [p = Share(pipeline)] { RunStateChange(p, GST_STATE_PAUSED, StateRequest::kOpen); });
+  const bool http = scheme == UrlScheme::kHttp || scheme == UrlScheme::kHttps;
+  auto guard = std::make_shared<SourceGuard>();
+  guard->timeout_s = static_cast<guint>(std::max<int64_t>(1, options_.stream_timeout.count()));
+  guard->last_data = g_get_monotonic_time();
+  if (http) guard->http_uri = uri;
+  session_->guard = guard;
+  {
+    std::lock_guard lock(pipe_->mutex);
+    pipe_->current = generation;
+  }
+  PostToGstWorker([pipe = pipe_, generation, uri, http, guard = std::move(guard),
+                   bin = std::move(new_sink), gate = Share(sink.gate.get())] {
+    {
+      std::lock_guard lock(pipe->mutex);
+      if (pipe->current != generation) return;  // closed before it began
+    }
+    // The pipeline is at NULL: nothing streams, nothing reads these.
+    GstElement* playbin = pipe->playbin.get();
+    if (bin) g_object_set(playbin, "audio-sink", bin.get(), nullptr);
+    // Audio only. An http recording is kept in a temporary file as it comes,
+    // so the demuxer can read it at will and the position bar can seek.
+    gst_util_set_object_arg(G_OBJECT(playbin), "flags",
+                            http ? "audio+soft-volume+download" : "audio+soft-volume");
+    g_object_set(playbin, "uri", uri.c_str(), nullptr);
+    pipe->guards->Set(guard);
+    {
+      std::lock_guard lock(pipe->mutex);
+      if (pipe->current != generation) return;
+      g_object_set(gate.get(), "drop", FALSE, nullptr);
+      gst_bus_set_flushing(pipe->bus.get(), FALSE);
+      gst_element_post_message(
+          playbin, gst_message_new_application(
+                       GST_OBJECT(playbin), gst_structure_new(kStartMessage, "generation",
+                                                              G_TYPE_UINT64, generation, nullptr)));
+    }
+    // Preroll first and go on to PLAYING from the bus. Asking for PLAYING at
+    // once leaves the pipeline finishing that on its own threads, and a
+    // buffering pause that lands just then can leave it stuck in PAUSED.
+    RunStateChange(Share(playbin), GST_STATE_PAUSED, StateRequest::kOpen);
+  });
 }
 
 void StreamEngine::SetPlaying(bool playing) {
-  if (!session_ || !session_->pipeline) return;
+  if (!session_ || !session_->gate) return;
   session_->playing = playing;
   if (!session_->prerolled) return;  // the preroll's end applies it
-  PostToGstWorker([p = Share(session_->pipeline.get()), playing] {
+  PostToGstWorker([p = Share(pipe_->playbin.get()), playing] {
     RunStateChange(p, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED, StateRequest::kChange);
   });
 }
@@ -323,24 +421,30 @@ void StreamEngine::SetPlaying(bool playing) {
 void StreamEngine::Close() {
   if (!session_) return;
   std::unique_ptr<Session> session = std::move(session_);
-  if (!session->pipeline) return;
-  g_object_set(session->gate.get(), "drop", TRUE, nullptr);
-  session->notifier.reset();
-  gst_bus_set_flushing(session->bus.get(), TRUE);
+  if (!session->gate) return;
+  {
+    std::lock_guard lock(pipe_->mutex);
+    pipe_->current = 0;
+    g_object_set(session->gate.get(), "drop", TRUE, nullptr);
+    gst_bus_set_flushing(pipe_->bus.get(), TRUE);
+  }
+  // NULL, not READY: playbin brought back to READY while still prerolling
+  // can start its previous address again. It keeps its list of decoders
+  // all the same, and the sound card is free.
   PostToGstWorker(
-      [p = Share(session->pipeline.get())] { gst_element_set_state(p.get(), GST_STATE_NULL); });
+      [p = Share(pipe_->playbin.get())] { gst_element_set_state(p.get(), GST_STATE_NULL); });
 }
 
 void StreamEngine::SetVolume(double cubic) {
   volume_ = std::clamp(cubic, 0.0, 1.0);
-  if (session_ && session_->pipeline)
-    gst_stream_volume_set_volume(GST_STREAM_VOLUME(session_->pipeline.get()),
+  if (pipe_)
+    gst_stream_volume_set_volume(GST_STREAM_VOLUME(pipe_->playbin.get()),
                                  GST_STREAM_VOLUME_FORMAT_CUBIC, volume_);
 }
 
 void StreamEngine::Seek(int64_t position_ms) {
-  if (!session_ || !session_->pipeline || !session_->seekable) return;
-  PostToGstWorker([p = Share(session_->pipeline.get()), position_ms] {
+  if (!session_ || !session_->gate || !session_->seekable) return;
+  PostToGstWorker([p = Share(pipe_->playbin.get()), position_ms] {
     const gboolean done = gst_element_seek_simple(
         p.get(), GST_FORMAT_TIME, GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
         std::max<int64_t>(0, position_ms) * GST_MSECOND);
@@ -355,24 +459,35 @@ StreamEngine::Progress StreamEngine::QueryProgress() {
   Progress progress;
   // Before the stream has played, a query could make the http source ask
   // the server and wait; afterwards the answers are local.
-  if (!session_ || !session_->pipeline || !session_->reached_playing) return progress;
+  if (!session_ || !session_->gate || !session_->reached_playing) return progress;
+  GstElement* playbin = pipe_->playbin.get();
   gint64 value = 0;
-  if (gst_element_query_position(session_->pipeline.get(), GST_FORMAT_TIME, &value) && value >= 0)
+  if (gst_element_query_position(playbin, GST_FORMAT_TIME, &value) && value >= 0)
     progress.position_ms = value / GST_MSECOND;
-  if (gst_element_query_duration(session_->pipeline.get(), GST_FORMAT_TIME, &value) && value > 0)
+  if (gst_element_query_duration(playbin, GST_FORMAT_TIME, &value) && value > 0)
     progress.duration_ms = value / GST_MSECOND;
   progress.seekable = session_->seekable && progress.duration_ms > 0;
   return progress;
 }
 
 void StreamEngine::DrainBus() {
-  if (!session_ || !session_->bus) return;
-  const uint64_t generation = session_->generation;
-  GstBusPtr bus(GST_BUS(gst_object_ref(session_->bus.get())));
-  // A handler may close this stream and open the next: stop reading then.
-  while (session_ && session_->generation == generation) {
-    GstMessagePtr message(gst_bus_timed_pop(bus.get(), 0));
-    if (!message) break;
+  if (!pipe_) return;
+  GstBusPtr bus(GST_BUS(gst_object_ref(pipe_->bus.get())));
+  // Read everything, so the descriptor goes quiet; what is not the open
+  // stream's (it came before its start message, or none is open) is dropped.
+  // A handler may close this stream and open the next.
+  while (GstMessagePtr message{gst_bus_timed_pop(bus.get(), 0)}) {
+    if (!session_) continue;
+    if (!session_->started) {
+      const GstStructure* st = gst_message_get_structure(message.get());
+      guint64 generation = 0;
+      if (GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_APPLICATION && st &&
+          gst_structure_has_name(st, kStartMessage) &&
+          gst_structure_get_uint64(st, "generation", &generation) &&
+          generation == session_->generation)
+        session_->started = true;
+      continue;
+    }
     Handle(message.get());
   }
 }
@@ -381,7 +496,7 @@ void StreamEngine::Prerolled() {
   Session& s = *session_;
   s.prerolled = true;
   if (s.playing)
-    PostToGstWorker([p = Share(s.pipeline.get())] {
+    PostToGstWorker([p = Share(pipe_->playbin.get())] {
       RunStateChange(p, GST_STATE_PLAYING, StateRequest::kChange);
     });
 }
@@ -396,6 +511,7 @@ void StreamEngine::Handle(GstMessage* message) {
   Session& s = *session_;
   if (s.failed) return;  // reported once; what follows is its echo
   const uint64_t generation = s.generation;
+  GstElement* playbin = pipe_->playbin.get();
   switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR: {
       GError* raw_error = nullptr;
@@ -404,7 +520,7 @@ void StreamEngine::Handle(GstMessage* message) {
       GErrorPtr error(raw_error);
       GCharPtr debug(raw_debug);
       PlayerError kind = ErrorFor(error.get(), debug.get(), s.missing_plugin);
-      if (s.guard && s.guard->refused) {
+      if (s.guard->refused) {
         kind = PlayerError::kRefusedAddress;
       } else if (GST_IS_ELEMENT(GST_MESSAGE_SRC(message)) &&
                  FactoryName(GST_ELEMENT(GST_MESSAGE_SRC(message))) == "souphttpsrc" &&
@@ -429,7 +545,7 @@ void StreamEngine::Handle(GstMessage* message) {
       return;
     }
     case GST_MESSAGE_STATE_CHANGED: {
-      if (GST_MESSAGE_SRC(message) != GST_OBJECT(s.pipeline.get())) return;
+      if (GST_MESSAGE_SRC(message) != GST_OBJECT(playbin)) return;
       GstState old_state, new_state, pending;
       gst_message_parse_state_changed(message, &old_state, &new_state, &pending);
       if (new_state == GST_STATE_PAUSED && pending == GST_STATE_VOID_PENDING && !s.prerolled &&
@@ -441,7 +557,7 @@ void StreamEngine::Handle(GstMessage* message) {
       if (!s.reached_playing) {
         s.reached_playing = true;
         GstQueryPtr query(gst_query_new_seeking(GST_FORMAT_TIME));
-        if (gst_element_query(s.pipeline.get(), query.get())) {
+        if (gst_element_query(playbin, query.get())) {
           gboolean seekable = FALSE;
           gst_query_parse_seeking(query.get(), nullptr, &seekable, nullptr, nullptr);
           s.seekable = seekable;
@@ -469,7 +585,7 @@ void StreamEngine::Handle(GstMessage* message) {
         s.seekable = false;
         s.prerolled = false;
         s.preroll_asked = true;
-        PostToGstWorker([p = Share(s.pipeline.get())] {
+        PostToGstWorker([p = Share(playbin)] {
           gst_element_set_state(p.get(), GST_STATE_READY);
           RunStateChange(p, GST_STATE_PAUSED, StateRequest::kRestart);
         });
@@ -493,7 +609,7 @@ void StreamEngine::Handle(GstMessage* message) {
         s.preroll_asked = false;
         // The preroll may have ended before this answer came back.
         GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
-        gst_element_get_state(s.pipeline.get(), &state, &pending, 0);
+        gst_element_get_state(playbin, &state, &pending, 0);
         if (result != GST_STATE_CHANGE_ASYNC ||
             (state == GST_STATE_PAUSED && pending == GST_STATE_VOID_PENDING))
           Prerolled();

@@ -17,7 +17,9 @@ namespace olmervane::platform {
 // Plays one network stream at a time through playbin. Never blocks the
 // caller: state changes run on the GStreamer worker, bus messages are read
 // here through the bus's poll descriptor. Every report carries the
-// generation the stream was opened with.
+// generation the stream was opened with. One playbin serves stream after
+// stream (back to NULL in between), so the next one starts without building
+// a pipeline and playbin's sorted list of decoders anew.
 class StreamEngine : public QObject {
   Q_OBJECT
 
@@ -53,6 +55,8 @@ class StreamEngine : public QObject {
 
  private:
   struct Session;
+  struct Pipe;
+  bool BuildPipe();
   void DrainBus();
   void Handle(GstMessage* message);
   void Fail(PlayerError error);
@@ -62,6 +66,8 @@ class StreamEngine : public QObject {
   Listener listener_;
   double volume_ = 0.8;
   std::unique_ptr<Session> session_;
+  std::shared_ptr<Pipe> pipe_;  // shared with the worker's tasks
+  std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 }  // namespace olmervane::platform

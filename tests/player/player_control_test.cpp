@@ -76,6 +76,7 @@ struct AudioLog {
   };
   std::mutex mutex;
   std::vector<Sink> sinks;
+  std::vector<std::shared_ptr<GstElement>> elements;  // each sink, to see its state
 
   size_t count() {
     std::lock_guard lock(mutex);
@@ -84,6 +85,17 @@ struct AudioLog {
   Sink sink(size_t i) {
     std::lock_guard lock(mutex);
     return i < sinks.size() ? sinks[i] : Sink{};
+  }
+  GstState state(size_t i) {
+    std::shared_ptr<GstElement> element;
+    {
+      std::lock_guard lock(mutex);
+      if (i >= elements.size()) return GST_STATE_VOID_PENDING;
+      element = elements[i];
+    }
+    GstState state = GST_STATE_VOID_PENDING;
+    gst_element_get_state(element.get(), &state, nullptr, 0);
+    return state;
   }
   int64_t buffers() {
     std::lock_guard lock(mutex);
@@ -134,6 +146,7 @@ GstElement* MakeCountingSink(const std::shared_ptr<AudioLog>& log) {
     std::lock_guard lock(log->mutex);
     index = log->sinks.size();
     log->sinks.emplace_back();
+    log->elements.emplace_back(GST_ELEMENT(gst_object_ref(bin)), GstObjectUnref{});
   }
   g_signal_connect_data(
       sink.get(), "handoff", G_CALLBACK(OnHandoff), new HandoffData{log, index},
@@ -476,6 +489,20 @@ TEST_F(PlayerControlTest, PlaysStreamAfterStreamThroughOneDescribedSink) {
   EXPECT_NEAR(control_->progress().position_ms, held, 50);
   Call(kDispPlayClip);
   ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished));
+}
+
+// The pipeline is kept for the next stream, but not the sound card: an ALSA
+// sink would keep it from everyone else.
+TEST_F(PlayerControlTest, StoppingLetsTheSoundCardGo) {
+  PlayUntilSound("/dnet.ram");
+  Call(kDispPauseClip);
+  ASSERT_TRUE(WaitFor([&] { return log_->state(0) == GST_STATE_PAUSED; }));
+  Spin(300);
+  EXPECT_EQ(log_->state(0), GST_STATE_PAUSED) << "paused is not stopped";
+  Call(kDispStopClip);
+  ASSERT_TRUE(WaitFor([&] { return log_->state(0) == GST_STATE_NULL; }));
+  PlayUntilSound("/144.ram");
+  EXPECT_EQ(log_->sink(1).rate, 8000);
 }
 
 TEST_F(PlayerControlTest, GoesOnToTheNextEntry) {
