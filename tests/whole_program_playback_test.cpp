@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <atomic>
 #include <cstdlib>
@@ -79,22 +80,24 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   qobject_cast<QPushButton*>(form1->control("Command3"))->click();
 
   // The stream is kept in a temporary file while it plays; a program that
-  // ends in the middle of a recording takes it away too.
-  const QDir cache(QString::fromUtf8(g_get_user_cache_dir()));
-  const QStringList pattern{QString::fromUtf8(g_get_prgname()) + QStringLiteral("-*")};
-  const QStringList before = cache.entryList(pattern, QDir::Files);
-  auto fresh = [&] {
-    QStringList now = cache.entryList(pattern, QDir::Files);
-    for (const QString& name : before) now.removeAll(name);
-    return now;
+  // ends in the middle of a recording takes it away too. Ours is the one
+  // this process holds open in the cache.
+  const QString cache = QString::fromUtf8(g_get_user_cache_dir()) + QLatin1Char('/');
+  auto held = [&] {
+    QStringList files;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+      if (const QString target = fd.symLinkTarget(); target.startsWith(cache)) files << target;
+    return files;
   };
   g_buffers = 0;
   qobject_cast<QPushButton*>(form1->control("Command1"))->click();
   ASSERT_TRUE(testing::WaitFor([&] { return g_buffers.load() > 0; }, 20000));
-  EXPECT_EQ(fresh().size(), 1);
+  const QStringList copies = held();
+  ASSERT_EQ(copies.size(), 1);
   owned.reset();
-  EXPECT_TRUE(testing::WaitFor([&] { return fresh().isEmpty(); }, 5000))
-      << fresh().join(' ').toStdString();
+  EXPECT_TRUE(testing::WaitFor([&] { return !QFileInfo::exists(copies[0]); }, 5000))
+      << copies[0].toStdString();
   unsetenv("http_proxy");
 }
 
