@@ -4,31 +4,19 @@
 #include <gst/rtsp-server/rtsp-server.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <memory>
 
 #include "platform/player/player_control.h"
+#include "test_doubles.h"
 #include "test_http_server.h"
 
 namespace olmervane::platform {
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int limit_ms = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > limit_ms) return false;
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return true;
-}
+using testing::WaitFor;
+constexpr int kLimitMs = 15000;
 
 std::atomic<int> g_buffers{0};
 
@@ -78,10 +66,7 @@ class RtspServer {
 class RtspStreamTest : public ::testing::TestWithParam<const char*> {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "rtsp_stream_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    testing::TestApp();
     gst_init(nullptr, nullptr);
   }
 
@@ -119,7 +104,8 @@ TEST_P(RtspStreamTest, PlaysTheStreamTheMetafileNames) {
   RtspServer rtsp;
   ASSERT_TRUE(rtsp.Start());
   Play(rtsp.Url(GetParam()));
-  ASSERT_TRUE(WaitFor([&] { return phase() == PlayerPhase::kPlaying && g_buffers.load() > 10; }))
+  ASSERT_TRUE(
+      WaitFor([&] { return phase() == PlayerPhase::kPlaying && g_buffers.load() > 10; }, kLimitMs))
       << panel();
 
   // A live stream pauses and goes on where it is.
@@ -127,7 +113,7 @@ TEST_P(RtspStreamTest, PlaysTheStreamTheMetafileNames) {
   EXPECT_EQ(phase(), PlayerPhase::kPaused);
   Call(kDispPlayClip);
   const int resumed = g_buffers.load();
-  ASSERT_TRUE(WaitFor([&] { return g_buffers.load() > resumed + 10; }));
+  ASSERT_TRUE(WaitFor([&] { return g_buffers.load() > resumed + 10; }, kLimitMs));
   EXPECT_EQ(phase(), PlayerPhase::kPlaying);
 
   Call(kDispStopClip);
