@@ -36,7 +36,7 @@ click_twips() {
   menu=$((height - client_height * 96 / 1440))
   xdotool mousemove --window "$window" $((x * 96 / 1440)) $((y * 96 / 1440 + menu)) click 1
 }
-count_windows() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
+count_windows() { find_windows "$1" | wc -l; }
 
 # "نبذة": Frame2 at 120,3120 and Command5 at 3720,240 within it, 735 x 375.
 click_twips "$main" $((120 + 3720 + 367)) $((3120 + 240 + 187)) 3975

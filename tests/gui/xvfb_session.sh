@@ -24,11 +24,18 @@ stop_xvfb() {
   rm -rf "$XVFB_DIR"
 }
 
+# The ids of the windows with exactly this title. xdotool matches titles
+# as multibyte text in the caller's locale: an Arabic title matches nothing
+# in the POSIX one, so it always runs in a UTF-8 locale.
+find_windows() {
+  LC_ALL=C.UTF-8 xdotool search --name "^$1\$" 2>/dev/null
+}
+
 # Waits for a window with exactly this title and prints its id.
 wait_window() {
   local title=$1 id
   for _ in $(seq 100); do
-    id=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n1)
+    id=$(find_windows "$title" | head -n1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
