@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ansi.h"
+#include "platform/player/after_first_frame.h"
 #include "platform/player/gst_worker.h"
 #include "platform/runtime_error.h"
 
@@ -55,8 +56,9 @@ class PlayerDispatch : public Dispatch {
 }  // namespace
 
 PlayerControl::PlayerControl(PlayerOptions options, QWidget* parent) : QWidget(parent) {
-  // Loading GStreamer's registry can take a while the first time: not here.
-  PostToGstWorker([] { StreamEngine::Available(); });
+  // Loading GStreamer's registry can take a while the first time: not here,
+  // and not before the window's first frame. A Play before then loads it.
+  AfterFirstFrame(this, [] { PostToGstWorker([] { StreamEngine::Available(); }); });
 
   panel_ = new PlayerPanel(this);
   auto* layout = new QVBoxLayout(this);
