@@ -13,7 +13,8 @@
 //       - VLC, when installed: `add` of the .ram in a running VLC, over
 //         its remote-control socket.
 // cold: a fresh process each time, from its start to its first buffer,
-//       beside gst-play-1.0 on the stream itself.
+//       beside gst-play-1.0 on the stream itself; and the first Play of a
+//       process that has sat idle for a second, which loads GStreamer.
 //
 // The end point is the same for all: the first decoded audio leaving the
 // sink. For the player and the playbin that is a clocked fakesink's first
@@ -139,6 +140,15 @@ int RunChild(int argc, char** argv) {
   QApplication app(argc, argv);
   PlayerControl control(BenchOptions());
   control.SetClipAddress(argv[2]);
+  if (argc >= 4 && QByteArray(argv[3]) == "--idle-first") {
+    // The first Play of a program that has sat idle for a second.
+    Spin(1000);
+    const int64_t start = NowNs();
+    control.Play();
+    if (!WaitFor([] { return g_first_render_ns.load() != 0; })) return 1;
+    std::printf("first-play-ms %.3f\n", (g_first_render_ns - start) / 1e6);
+    return 0;
+  }
   control.Play();
   if (!WaitFor([] { return g_first_buffer_ns.load() != 0; })) return 1;
   Spin(1000);
@@ -200,6 +210,18 @@ Run TimeProcess(const QString& program, const QStringList& args,
 }
 
 bool IsOurLine(const QByteArray& line) { return line == "first-buffer"; }
+
+// The child's own measure of its first Play after a second idle.
+double FirstPlayAfterIdle(const QString& ram_url) {
+  QProcess process;
+  process.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), ram_url, QStringLiteral("--idle-first")});
+  if (!process.waitForStarted(5000)) return -1;
+  WaitFor([&] { return process.state() == QProcess::NotRunning; });
+  for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+    if (line.startsWith("first-play-ms ")) return line.mid(14).toDouble();
+  return -1;
+}
 bool IsDumpLine(const QByteArray& line) { return line.startsWith("00000000 "); }
 
 // One contender in the warm rounds: Start begins a run (the clock is
@@ -312,6 +334,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   QApplication app(argc, argv);
+  // The player loads GStreamer at its first Play; the bare playbin needs it now.
+  gst_init(nullptr, nullptr);
   TestHttpServer server;
   if (!server.Listen()) return 1;
   QFile fixture(QStringLiteral(PLAYER_FIXTURES_DIR "/tone_dnet.rm"));
@@ -329,7 +353,7 @@ int main(int argc, char** argv) {
   if (!scratch.isValid()) return 1;
   chmod(scratch.path().toLocal8Bit().constData(), 0777);
 
-  std::vector<double> ours_cold, gst_cold;
+  std::vector<double> ours_cold, gst_cold, first_play;
   std::vector<long> ours_peak, gst_peak;
   for (int i = 0; i < (warm_only ? 0 : runs); ++i) {
     const Run ours = TimeProcess(QCoreApplication::applicationFilePath(),
@@ -341,6 +365,7 @@ int main(int argc, char** argv) {
         IsDumpLine, false);
     if (ours.first_ms >= 0) ours_cold.push_back(ours.first_ms), ours_peak.push_back(ours.peak_kb);
     if (gst.first_ms >= 0) gst_cold.push_back(gst.first_ms), gst_peak.push_back(gst.peak_kb);
+    if (const double ms = FirstPlayAfterIdle(ram_url); ms >= 0) first_play.push_back(ms);
   }
 
   std::vector<Contender> contenders;
@@ -511,6 +536,8 @@ int main(int argc, char** argv) {
     std::printf("  %-34s %8.2f ms  peak %6.1f MiB\n", "gst-play-1.0 (the .rm itself)", gc,
                 median_kb(gst_peak) / 1024);
     if (gc > 0) std::printf("  player/gst-play %.2fx\n", oc / gc);
+    std::printf("\nfirst Play after a second idle (GStreamer loads then) -> first audio out\n");
+    std::printf("  %-34s %8.2f ms  (warm Play: %.2f ms)\n", "player", Median(first_play), ours);
   }
   for (const Contender& c : contenders)
     if (c.ms.empty()) return 1;

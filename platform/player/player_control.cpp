@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "platform/ansi.h"
-#include "platform/player/after_first_frame.h"
 #include "platform/player/gst_worker.h"
 #include "platform/runtime_error.h"
 
@@ -56,10 +55,6 @@ class PlayerDispatch : public Dispatch {
 }  // namespace
 
 PlayerControl::PlayerControl(PlayerOptions options, QWidget* parent) : QWidget(parent) {
-  // Loading GStreamer's registry can take a while the first time: not here,
-  // and not before the window's first frame. A Play before then loads it.
-  AfterFirstFrame(this, [] { PostToGstWorker([] { StreamEngine::Available(); }); });
-
   panel_ = new PlayerPanel(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +97,17 @@ PlayerControl::~PlayerControl() {
   engine_.reset();
 }
 
-void PlayerControl::Play() { Apply(machine_.Play(address_)); }
+void PlayerControl::Play() {
+  // GStreamer and its registry are loaded at the first Play, on the worker
+  // while the metafile comes, not at start-up: a window left idle never
+  // needs them, and they are the greater part of its memory.
+  static const bool loading = [] {
+    PostToGstWorker([] { StreamEngine::Available(); });
+    return true;
+  }();
+  (void)loading;
+  Apply(machine_.Play(address_));
+}
 void PlayerControl::Pause() { Apply(machine_.Pause()); }
 void PlayerControl::Stop() { Apply(machine_.Stop()); }
 

@@ -16,7 +16,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/player/after_first_frame.h"
 #include "platform/player/gst_handles.h"
 #include "platform/runtime_error.h"
 #include "test_http_server.h"
@@ -739,37 +738,6 @@ TEST_F(PlayerControlTest, PanelFitsAndSpeaks) {
   EXPECT_EQ(phase(), PlayerPhase::kPaused);
   QTest::keyClick(panel->stop_button(), Qt::Key_Space);
   EXPECT_EQ(phase(), PlayerPhase::kStopped);
-}
-
-// Start-up work put off until the first frame: not while hidden, once
-// after the first paint, and never for a widget gone before it was shown.
-TEST(AfterFirstFrame, RunsOnceAfterTheFirstPaintOfTheShownWindow) {
-  struct Counted : QWidget {
-    int paints = 0;
-    void paintEvent(QPaintEvent*) override { ++paints; }
-  };
-  Counted window;
-  window.resize(120, 80);
-  auto* child = new QWidget(&window);
-  int runs = 0, paints_before = -1;
-  AfterFirstFrame(child, [&] {
-    ++runs;
-    paints_before = window.paints;
-  });
-  int never = 0;
-  auto* gone = new QWidget(&window);
-  AfterFirstFrame(gone, [&] { ++never; });
-  delete gone;
-  Spin(50);
-  EXPECT_EQ(runs, 0);
-  window.show();
-  ASSERT_TRUE(WaitFor([&] { return runs == 1; }));
-  EXPECT_GE(paints_before, 1);
-  window.hide();
-  window.show();
-  Spin(50);
-  EXPECT_EQ(runs, 1);
-  EXPECT_EQ(never, 0);
 }
 
 }  // namespace
