@@ -19,6 +19,7 @@ start_xvfb() {
 }
 
 stop_xvfb() {
+  [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
   rm -rf "$XVFB_DIR"
@@ -40,5 +41,19 @@ wait_window() {
     sleep 0.1
   done
   echo "no window titled '$title'" >&2
+  return 1
+}
+
+# Starts openbox on the private display and waits until it manages windows;
+# stop_xvfb ends it with the server.
+start_openbox() {
+  openbox --sm-disable >"$XVFB_DIR/openbox.log" 2>&1 &
+  OPENBOX_PID=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "openbox did not start:" >&2
+  cat "$XVFB_DIR/openbox.log" >&2
   return 1
 }

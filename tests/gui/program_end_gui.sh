@@ -1,0 +1,116 @@
+#!/bin/bash
+# Every way the program ends, on a desktop with a window manager: the close
+# box of the main window alone, and with the About window up; Exit through
+# the farewell box and SIGTERM while a recording plays. Each end leaves no
+# process and no copy of the stream in the cache directory. Also the hints
+# that offer no maximise box.
+set -u
+exe=$1
+clip_server=$2
+. "$(dirname "$0")/xvfb_session.sh"
+work=$(mktemp -d)
+app=
+trap 'kill "$app" "$server" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+start_xvfb || exit 1
+start_openbox || exit 1
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/program.log" ] && cat "$work/program.log"
+  exit 1
+}
+
+"$clip_server" >"$work/proxy" &
+server=$!
+for _ in $(seq 100); do [ -s "$work/proxy" ] && break; sleep 0.1; done
+[ -s "$work/proxy" ] || fail "the clip server did not start"
+export http_proxy=$(cat "$work/proxy")
+unset no_proxy NO_PROXY XDG_CURRENT_DESKTOP
+export XDG_CACHE_HOME=$work/cache
+
+main_title="Olmervane الكاملة"
+about_title="حول البرنامج"
+start_program() {
+  "$exe" >"$work/program.log" 2>&1 &
+  app=$!
+  main=$(wait_window "$main_title") || fail "no main window"
+}
+# Waits for the program to end and checks its exit code.
+expect_end() {
+  local want=$1 what=$2 code
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    [ -n "${DEBUG_END:-}" ] && gdb -p "$app" -batch -ex "thread apply all bt" 2>&1 | grep -E "^#|^Thread" | grep -v "^#[0-9].* in  () at\|syscall\|g_cond_wait\|poll\|start_thread\|clone3" | head -60
+    fail "$what: the program is still running"
+  fi
+  wait "$app"
+  code=$?
+  app=
+  [ "$code" -eq "$want" ] || fail "$what: exit code $code, not $want"
+  grep -q "Run-time error" "$work/program.log" && fail "$what: a run-time error"
+  return 0
+}
+# Clicks at a point given in twips of the main window's client area.
+click_main_twips() {
+  local height menu
+  height=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^HEIGHT=//p')
+  menu=$((height - 3975 * 96 / 1440))
+  xdotool mousemove --window "$main" $(($1 * 96 / 1440)) $(($2 * 96 / 1440 + menu)) click 1
+}
+# The copies of streams that GStreamer keeps in the cache directory.
+copies() { find "$XDG_CACHE_HOME" -maxdepth 1 -type f -name 'olmervane-*' 2>/dev/null; }
+# Chooses the first recording with the keyboard, plays it and waits until
+# its copy is in the cache.
+play_first() {
+  xdotool windowactivate --sync "$main"
+  xdotool key Down
+  click_main_twips $((120 + 2880 + 487)) $((1560 + 187))  # Command1 in Frame1
+  for _ in $(seq 150); do [ -n "$(copies)" ] && return 0; sleep 0.1; done
+  fail "no stream copy appeared in the cache"
+}
+no_maximise() {
+  local hints
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')
+  read -r flags functions decorations _ <<<"$hints"
+  [ $((flags & 3)) -eq 3 ] || fail "$2: no function and decoration hints ($hints)"
+  [ $((functions & 0x11)) -eq 0 ] || fail "$2: the hints allow maximising ($hints)"
+  [ $((decorations & 0x41)) -eq 0 ] || fail "$2: the hints ask for a maximise box ($hints)"
+  [ $((functions & 0x2e)) -eq $((0x2e)) ] || fail "$2: resize, move, minimise or close missing"
+}
+
+# The close box of the main window alone ends the program.
+start_program
+no_maximise "$main" "main window"
+xdotool windowactivate --sync "$main" key alt+F4
+expect_end 0 "close box"
+
+# With the About window up, the program lives on until that one is closed too.
+start_program
+xdotool windowactivate --sync "$main" key ctrl+h
+about=$(wait_window "$about_title") || fail "About did not open"
+no_maximise "$about" "About window"
+xdotool windowactivate --sync "$main" key alt+F4
+sleep 1
+kill -0 "$app" 2>/dev/null || fail "closing the main window ended the program with About up"
+[ -z "$(find_windows "$main_title")" ] || fail "the main window is still there"
+xdotool windowactivate --sync "$about" key alt+F4
+expect_end 0 "close box of the About window"
+
+# Exit through the farewell box while a recording plays.
+start_program
+play_first
+playing=$(copies)
+xdotool windowactivate --sync "$main" key ctrl+e
+box=$(wait_window "مكتبة Vostrane للمعلومات الدينية") || fail "no farewell box"
+xdotool windowactivate --sync "$box" key Return
+expect_end 0 "Exit"
+[ -z "$(copies)" ] || fail "Exit left $(copies) (the copy was $playing)"
+
+# SIGTERM while a recording plays.
+start_program
+play_first
+kill -TERM "$app"
+expect_end 143 "SIGTERM"
+[ -z "$(copies)" ] || fail "SIGTERM left $(copies)"
+
+echo "PASS: close box, close box with About, Exit and SIGTERM while playing"
