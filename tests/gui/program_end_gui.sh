@@ -1,9 +1,9 @@
 #!/bin/bash
 # Every way the program ends, on a desktop with a window manager: the close
 # box of the main window alone, and with the About window up; Exit through
-# the farewell box and SIGTERM while a recording plays. Each end leaves no
-# process and no copy of the stream in the cache directory. Also the hints
-# that offer no maximise box.
+# the farewell box, SIGTERM and the display going away while a recording
+# plays. Each end leaves no process and no copy of the stream in the cache
+# directory. Also the hints that offer no maximise box.
 set -u
 exe=$1
 clip_server=$2
@@ -47,7 +47,7 @@ expect_end() {
   code=$?
   app=
   [ "$code" -eq "$want" ] || fail "$what: exit code $code, not $want"
-  grep -q "Run-time error" "$work/program.log" && fail "$what: a run-time error"
+  if grep -q "Run-time error" "$work/program.log"; then fail "$what: a run-time error"; fi
   return 0
 }
 # Clicks at a point given in twips of the main window's client area.
@@ -113,4 +113,11 @@ kill -TERM "$app"
 expect_end 143 "SIGTERM"
 [ -z "$(copies)" ] || fail "SIGTERM left $(copies)"
 
-echo "PASS: close box, close box with About, Exit and SIGTERM while playing"
+# The X display going away while a recording plays (last: it ends the display).
+start_program
+play_first
+kill "$XVFB_PID"
+expect_end 1 "display gone"
+[ -z "$(copies)" ] || fail "losing the display left $(copies)"
+
+echo "PASS: close box, close box with About; Exit, SIGTERM and display loss while playing"
