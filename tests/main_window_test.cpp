@@ -211,6 +211,11 @@ TEST_F(MainWindowTest, RealSkinStylesTheWindowAndLabelsUseMappedFonts) {
   auto* hint = qobject_cast<platform::SkinLabel*>(control("SkinLabel1"));
   ASSERT_NE(hint, nullptr);
   EXPECT_DOUBLE_EQ(hint->state().font.size_points, 9.75);
+
+  // Combo1 keeps the background its data gives (3-D light) under the skin.
+  const QColor light = platform::ColourToQColor(0x80000016, QApplication::palette());
+  const QImage drawn = combo()->grab().toImage();
+  EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 3).name(), light.name());
 }
 
 
