@@ -2,7 +2,7 @@
 # Every way the program ends, on a desktop with a window manager: the close
 # box of the main window alone, and with the About window up; Exit through
 # the farewell box, SIGTERM and the display going away while a recording
-# plays. Each end leaves no process and no copy of the stream in the cache
+# plays; SIGINT and SIGHUP. Each end leaves no process and no copy of the stream in the cache
 # directory. Also the hints that offer no maximise box.
 set -u
 exe=$1
@@ -113,6 +113,13 @@ kill -TERM "$app"
 expect_end 143 "SIGTERM"
 [ -z "$(copies)" ] || fail "SIGTERM left $(copies)"
 
+# SIGINT (Ctrl+C in a terminal) and SIGHUP (logout) end it the same way.
+for signal in INT:130 HUP:129; do
+  start_program
+  kill -"${signal%:*}" "$app"
+  expect_end "${signal#*:}" "SIG${signal%:*}"
+done
+
 # The X display going away while a recording plays (last: it ends the display).
 start_program
 play_first
@@ -120,4 +127,5 @@ kill "$XVFB_PID"
 expect_end 1 "display gone"
 [ -z "$(copies)" ] || fail "losing the display left $(copies)"
 
-echo "PASS: close box, close box with About; Exit, SIGTERM and display loss while playing"
+echo "PASS: close box, close box with About; Exit, SIGTERM and display loss while playing;" \
+  "SIGINT, SIGHUP"

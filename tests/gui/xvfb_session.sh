@@ -25,11 +25,16 @@ stop_xvfb() {
   rm -rf "$XVFB_DIR"
 }
 
-# The ids of the windows with exactly this title. xdotool matches titles
-# as multibyte text in the caller's locale: an Arabic title matches nothing
-# in the POSIX one, so it always runs in a UTF-8 locale.
+# The ids of the windows with exactly this title. The title is read from
+# _NET_WM_NAME, which is UTF-8 whatever the locale; WM_NAME is in the
+# program's locale encoding, and xdotool's own title match reads that one.
 find_windows() {
-  LC_ALL=C.UTF-8 xdotool search --name "^$1\$" 2>/dev/null
+  local id
+  for id in $(xdotool search --name '' 2>/dev/null); do
+    [ "$(LC_ALL=C.UTF-8 xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$1\"" ] &&
+      echo "$id"
+  done
+  return 0
 }
 
 # Waits for a window with exactly this title and prints its id.
