@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 #include <iostream>
@@ -27,7 +28,8 @@ struct ProgramEnded {};
 QtFormRuntime* g_running = nullptr;
 
 void ShutdownAtExit() {
-  if (g_running) g_running->Shutdown();
+  // Widgets belong to the UI thread; an exit from any other is left alone.
+  if (g_running && QThread::currentThread() == qApp->thread()) g_running->Shutdown();
 }
 
 }  // namespace

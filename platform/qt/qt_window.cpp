@@ -114,7 +114,8 @@ bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (const QAction* action : findChildren<QAction*>()) {
+    const auto* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QAction* action : bar ? bar->findChildren<QAction*>() : QList<QAction*>()) {
       if (action->isEnabled() && action->shortcut() == pressed) {
         event->ignore();  // not the control's: the shortcut takes it
         return true;

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Every way the program ends, on a desktop with a window manager: the close
-# box of the main window alone, and with the About window up; Exit through
-# the farewell box, SIGTERM and the display going away while a recording
-# plays; SIGINT and SIGHUP. Each end leaves no process and no copy of the stream in the cache
+# box of the main window alone, and with the About window up; Ctrl+E from
+# the focus the program starts with; Exit through the farewell box, SIGTERM
+# and the display going away while a recording plays; SIGINT and SIGHUP.
+# Each end leaves no process and no copy of the stream in the cache
 # directory. Also the hints that offer no maximise box.
 set -u
 exe=$1
@@ -30,6 +31,7 @@ export XDG_CACHE_HOME=$work/cache
 
 main_title="Olmervane الكاملة"
 about_title="حول البرنامج"
+farewell_title="مكتبة Vostrane للمعلومات الدينية"
 start_program() {
   "$exe" >"$work/program.log" 2>&1 &
   app=$!
@@ -96,12 +98,19 @@ kill -0 "$app" 2>/dev/null || fail "closing the main window ended the program wi
 xdotool windowactivate --sync "$about" key alt+F4
 expect_end 0 "close box of the About window"
 
+# Ctrl+E with the focus where the program starts it, in Combo1's text field.
+start_program
+xdotool windowactivate --sync "$main" key ctrl+e
+box=$(wait_window "$farewell_title") || fail "Ctrl+E at start-up showed no farewell box"
+xdotool windowactivate --sync "$box" key Return
+expect_end 0 "Ctrl+E at start-up"
+
 # Exit through the farewell box while a recording plays.
 start_program
 play_first
 playing=$(copies)
 xdotool windowactivate --sync "$main" key ctrl+e
-box=$(wait_window "مكتبة Vostrane للمعلومات الدينية") || fail "no farewell box"
+box=$(wait_window "$farewell_title") || fail "no farewell box"
 xdotool windowactivate --sync "$box" key Return
 expect_end 0 "Exit"
 [ -z "$(copies)" ] || fail "Exit left $(copies) (the copy was $playing)"
@@ -127,5 +136,5 @@ kill "$XVFB_PID"
 expect_end 1 "display gone"
 [ -z "$(copies)" ] || fail "losing the display left $(copies)"
 
-echo "PASS: close box, close box with About; Exit, SIGTERM and display loss while playing;" \
+echo "PASS: close box, close box with About, Ctrl+E at start-up; Exit, SIGTERM and display loss while playing;" \
   "SIGINT, SIGHUP"
