@@ -41,10 +41,7 @@ start_program() {
 expect_end() {
   local want=$1 what=$2 code
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$app" 2>/dev/null; then
-    [ -n "${DEBUG_END:-}" ] && gdb -p "$app" -batch -ex "thread apply all bt" 2>&1 | grep -E "^#|^Thread" | grep -v "^#[0-9].* in  () at\|syscall\|g_cond_wait\|poll\|start_thread\|clone3" | head -60
-    fail "$what: the program is still running"
-  fi
+  kill -0 "$app" 2>/dev/null && fail "$what: the program is still running"
   wait "$app"
   code=$?
   app=
@@ -79,10 +76,30 @@ no_maximise() {
   [ $((decorations & 0x41)) -eq 0 ] || fail "$2: the hints ask for a maximise box ($hints)"
   [ $((functions & 0x2e)) -eq $((0x2e)) ] || fail "$2: resize, move, minimise or close missing"
 }
+# openbox offers maximising any resizable window whatever the hints say;
+# a double click on the title bar asks for it, and the window stays as it is.
+stays_unmaximised() {
+  local before after x y width top
+  before=$(xwininfo -id "$1" | grep -E 'Absolute|Width|Height')
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$before")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$before")
+  width=$(sed -n 's/.*Width: *//p' <<<"$before")
+  top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f3 | tr -d ' ')
+  xdotool mousemove $((x + width / 2)) $((y - top / 2)) click --repeat 2 --delay 80 1
+  sleep 1
+  # The window manager maximises first; the window takes it back.
+  for _ in $(seq 50); do
+    after=$(xwininfo -id "$1" | grep -E 'Absolute|Width|Height')
+    [ "$before" = "$after" ] && ! xprop -id "$1" _NET_WM_STATE | grep -q MAXIMIZED && return 0
+    sleep 0.1
+  done
+  fail "$2 stays maximised: $after"
+}
 
 # The close box of the main window alone ends the program.
 start_program
 no_maximise "$main" "main window"
+stays_unmaximised "$main" "main window"
 xdotool windowactivate --sync "$main" key alt+F4
 expect_end 0 "close box"
 
@@ -91,10 +108,12 @@ start_program
 xdotool windowactivate --sync "$main" key ctrl+h
 about=$(wait_window "$about_title") || fail "About did not open"
 no_maximise "$about" "About window"
+stays_unmaximised "$about" "About window"
 xdotool windowactivate --sync "$main" key alt+F4
-sleep 1
-kill -0 "$app" 2>/dev/null || fail "closing the main window ended the program with About up"
+for _ in $(seq 100); do [ -z "$(find_windows "$main_title")" ] && break; sleep 0.1; done
 [ -z "$(find_windows "$main_title")" ] || fail "the main window is still there"
+sleep 0.5
+kill -0 "$app" 2>/dev/null || fail "closing the main window ended the program with About up"
 xdotool windowactivate --sync "$about" key alt+F4
 expect_end 0 "close box of the About window"
 
