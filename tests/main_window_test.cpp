@@ -218,7 +218,6 @@ TEST_F(MainWindowTest, RealSkinStylesTheWindowAndLabelsUseMappedFonts) {
   EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 3).name(), light.name());
 }
 
-
 // A hosted object whose every call fails with something other than the
 // runtime's own error, as a library or control might.
 class ForeignFailure : public platform::Dispatch {
@@ -264,11 +263,11 @@ TEST_F(MainWindowTest, ForeignFailureInAHandlerIsARunTimeErrorAndTheProgramGoesO
 }
 
 TEST_F(MainWindowTest, ControlThatFailsToBuildLeavesTheWindowUnloaded) {
-  runtime_->RegisterHostedClass(platform::kPlayerControlClassName,
-                                [](const platform::HostedControlContext&)
-                                    -> platform::HostedControlInstance {
-                                  throw std::runtime_error("no player here");
-                                });
+  runtime_->RegisterHostedClass(
+      platform::kPlayerControlClassName,
+      [](const platform::HostedControlContext&) -> platform::HostedControlInstance {
+        throw std::runtime_error("no player here");
+      });
   ASSERT_TRUE(runtime_->StartUp());
   ASSERT_EQ(runtime_->reported_errors().size(), 1u);
   EXPECT_EQ(runtime_->reported_errors()[0].number, platform::kErrApplicationDefined);
