@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <new>
+#include <stdexcept>
 
 #include "catalogue/catalogue.h"
 #include "main_window/program.h"
@@ -210,6 +212,72 @@ TEST_F(MainWindowTest, RealSkinStylesTheWindowAndLabelsUseMappedFonts) {
   auto* hint = qobject_cast<platform::SkinLabel*>(control("SkinLabel1"));
   ASSERT_NE(hint, nullptr);
   EXPECT_DOUBLE_EQ(hint->state().font.size_points, 9.75);
+
+  // Combo1 keeps the background its data gives (3-D light) under the skin.
+  const QColor light = platform::ColourToQColor(0x80000016, QApplication::palette());
+  const QImage drawn = combo()->grab().toImage();
+  EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 3).name(), light.name());
+}
+
+// A hosted object whose every call fails with something other than the
+// runtime's own error, as a library or control might.
+class ForeignFailure : public platform::Dispatch {
+ public:
+  explicit ForeignFailure(int kind) : kind_(kind) {}
+  platform::Variant Invoke(platform::DispId, platform::InvokeKind,
+                           std::span<const platform::Variant>) override {
+    if (kind_ == 0) throw std::runtime_error("inside the control");
+    if (kind_ == 1) throw std::bad_alloc();
+    throw 42;
+  }
+
+ private:
+  int kind_;
+};
+
+TEST_F(MainWindowTest, ForeignFailureInAHandlerIsARunTimeErrorAndTheProgramGoesOn) {
+  const struct {
+    int kind;
+    int32_t number;
+    const char* description;
+  } cases[] = {
+      {0, platform::kErrApplicationDefined,
+       "Application-defined or object-defined error (inside the control)"},
+      {1, platform::kErrOutOfMemory, "Out of memory"},
+      {2, platform::kErrApplicationDefined, "Application-defined or object-defined error"},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    auto failing = std::make_shared<ForeignFailure>(c.kind);
+    runtime_->RegisterHostedClass(platform::kSkinClass, [failing](const auto&) {
+      return platform::HostedControlInstance{failing, nullptr};
+    });
+    ASSERT_TRUE(runtime_->StartUp());
+    ASSERT_EQ(runtime_->reported_errors().size(), 1u) << c.kind;
+    EXPECT_EQ(runtime_->reported_errors()[0].number, c.number);
+    EXPECT_EQ(runtime_->reported_errors()[0].description, c.description);
+    EXPECT_EQ(combo()->count(), 0);  // the Load handler went no further
+    EXPECT_TRUE(form1()->widget()->isVisible());
+    EXPECT_FALSE(runtime_->ended());
+  }
+}
+
+TEST_F(MainWindowTest, ControlThatFailsToBuildLeavesTheWindowUnloaded) {
+  runtime_->RegisterHostedClass(
+      platform::kPlayerControlClassName,
+      [](const platform::HostedControlContext&) -> platform::HostedControlInstance {
+        throw std::runtime_error("no player here");
+      });
+  ASSERT_TRUE(runtime_->StartUp());
+  ASSERT_EQ(runtime_->reported_errors().size(), 1u);
+  EXPECT_EQ(runtime_->reported_errors()[0].number, platform::kErrApplicationDefined);
+  EXPECT_FALSE(form1()->loaded());
+  EXPECT_EQ(form1()->widget(), nullptr);
+  EXPECT_EQ(form1()->control("Combo1"), nullptr);
+  EXPECT_TRUE(skin_->calls.empty());  // Load never fired
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_NE(w->objectName(), QStringLiteral("Form1")) << "a half-built window is left";
 }
 
 // The label takes the largest quarter-point size, from its saved one down

@@ -1,7 +1,6 @@
 #include "platform/qt/picture_box.h"
 
 #include <QAccessibleWidget>
-#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -78,19 +77,20 @@ void PictureBox::paintEvent(QPaintEvent*) {
   }
 }
 
-void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    emit clicked();
-  }
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) click_pending_ = true;
+  QWidget::mousePressEvent(event);
 }
 
-void PictureBox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-      event->key() == Qt::Key_Enter) {
-    emit clicked();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Its release is the end of a double click, which nothing binds.
+  if (event->button() == Qt::LeftButton) click_pending_ = false;
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !click_pending_) return;
+  click_pending_ = false;
+  if (rect().contains(event->position().toPoint())) emit clicked();
 }
 
 }  // namespace olmervane::platform

@@ -6,7 +6,8 @@
 namespace olmervane::platform {
 
 // A picture box: shows its picture scaled into the box, keeping its shape,
-// and reports clicks (by mouse, or Space/Enter when it has the focus).
+// and reports clicks. The second press of a double click is a double
+// click, not a click; keys are no clicks. Assistive technology can press it.
 class PictureBox : public QWidget {
   Q_OBJECT
  public:
@@ -20,11 +21,13 @@ class PictureBox : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QPixmap picture_;
+  bool click_pending_ = false;  // a single press of the left button is down
 };
 
 }  // namespace olmervane::platform

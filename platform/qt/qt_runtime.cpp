@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
+#include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "platform/ansi.h"
+#include "platform/qt/end_signals.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
 
@@ -19,6 +23,15 @@ namespace {
 // to the event boundary.
 struct ProgramEnded {};
 
+// The runtime whose Run is running, for an exit that bypasses it: Qt ends
+// the process with exit() when the X display goes away.
+QtFormRuntime* g_running = nullptr;
+
+void ShutdownAtExit() {
+  // Widgets belong to the UI thread; an exit from any other is left alone.
+  if (g_running && QThread::currentThread() == qApp->thread()) g_running->Shutdown();
+}
+
 }  // namespace
 
 QtFormRuntime::QtFormRuntime(ProgramDefinition program) : program_(std::move(program)) {
@@ -30,10 +43,22 @@ QtFormRuntime::QtFormRuntime(ProgramDefinition program) : program_(std::move(pro
 }
 
 QtFormRuntime::~QtFormRuntime() {
+  Shutdown();
   // Window objects may outlive the runtime in the program's references.
   for (auto& weak : windows_) {
     if (auto window = weak.lock()) window->Detach();
   }
+}
+
+void QtFormRuntime::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  if (g_running == this) g_running = nullptr;
+  for (auto& weak : windows_) {
+    if (auto window = weak.lock()) window->Unload(QtWindow::UnloadNow);
+  }
+  // Windows closed earlier wait in the queue for their deletion.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (auto it = shutdown_hooks_.rbegin(); it != shutdown_hooks_.rend(); ++it) (*it)();
 }
 
@@ -52,25 +77,53 @@ const HostedControlFactory* QtFormRuntime::FindHostedClass(const std::string& cl
 }
 
 bool QtFormRuntime::StartUp() {
-  try {
+  AtEventBoundary([this] {
     start_up_ = NewForm(program_.start_up_form);
     Check(start_up_->Show());
-  } catch (const RuntimeError& e) {
-    ReportError(e.number(), e.description());
-  } catch (const ProgramEnded&) {
-  }
+  });
   return !ended_;
 }
 
 int QtFormRuntime::Run() {
-  if (!StartUp()) return 0;
-  // A loop of the runtime's own, so that End stops exactly it; closing the
-  // last window quits every loop.
-  QEventLoop loop;
-  loop_ = &loop;
-  const int code = loop.exec();
-  loop_ = nullptr;
+  EndSignals end_signals([this](int signal) { EndNow(128 + signal); });
+  int code = exit_code_;
+  if (StartUp()) {
+    // Registered after the start-up window has started the controls'
+    // services, so that it runs before their own exit-time teardown.
+    g_running = this;
+    static const bool registered = std::atexit(ShutdownAtExit) == 0;
+    (void)registered;
+    auto* start_up = static_cast<QtWindow*>(start_up_.get());
+    if (start_up && start_up->loaded()) {
+      // Ends when the last window closes, or by EndNow.
+      in_exec_ = true;
+      code = QApplication::exec();
+      in_exec_ = false;
+    } else {
+      // No window to show: the program ends once its error is read.
+      bool box_up = false;
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("RuntimeErrorBox") || !w->isVisible()) continue;
+        w->setAttribute(Qt::WA_QuitOnClose, true);
+        box_up = true;
+      }
+      in_exec_ = box_up;
+      if (box_up) QApplication::exec();
+      in_exec_ = false;
+      code = ended_ ? exit_code_ : 1;
+    }
+  }
+  Shutdown();
   return code;
+}
+
+void QtFormRuntime::EndNow(int exit_code) {
+  if (ended_) return;
+  ended_ = true;
+  exit_code_ = exit_code;
+  for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+  // Leaves the box's loop too, if one is up. Only Run's loop is ours to end.
+  if (in_exec_) QCoreApplication::exit(exit_code);
 }
 
 std::shared_ptr<Window> QtFormRuntime::NewForm(std::string_view form_name) {
@@ -91,26 +144,45 @@ int32_t QtFormRuntime::MsgBox(std::u16string_view prompt, int32_t /*buttons*/,
   box.setLayoutDirection(Qt::LeftToRight);
   box.setEscapeButton(QMessageBox::Ok);
   box.exec();
+  // The program ended while the box was up; the caller goes no further.
+  if (ended_) throw ProgramEnded{};
   return kMsgBoxAnswerOk;
 }
 
 void QtFormRuntime::End() {
-  ended_ = true;
+  // The event boundary ends the program once the handler has let go.
   throw ProgramEnded{};
 }
 
 void QtFormRuntime::FireEvent(const std::string& handler_name, QtWindow& window) {
-  if (ended_) return;
   auto it = program_.handlers.find(handler_name);
   if (it == program_.handlers.end()) return;  // bound, but not in this build
+  AtEventBoundary([&] { it->second(*this, window); });
+}
+
+void QtFormRuntime::AtEventBoundary(const std::function<void()>& run) {
+  if (ended_) return;
+  ++handler_depth_;
   try {
-    it->second(*this, window);
+    run();
+  } catch (const ProgramEnded&) {
+    // An event fired inside a handler (a window's Load) ends that handler too.
+    if (--handler_depth_ > 0) throw;
+    EndNow(0);
+    return;
   } catch (const RuntimeError& e) {
     ReportError(e.number(), e.description());
-  } catch (const ProgramEnded&) {
-    for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
-    if (loop_) loop_->exit(0);
+  } catch (const std::bad_alloc&) {
+    ReportError(kErrOutOfMemory, DescribeRuntimeError(kErrOutOfMemory));
+  } catch (const std::exception& e) {
+    // A failure from inside a control or a library is still the handler's
+    // run-time error; it must not take the program down.
+    ReportError(kErrApplicationDefined,
+                DescribeRuntimeError(kErrApplicationDefined) + " (" + e.what() + ")");
+  } catch (...) {
+    ReportError(kErrApplicationDefined, DescribeRuntimeError(kErrApplicationDefined));
   }
+  --handler_depth_;
 }
 
 void QtFormRuntime::ReportError(int32_t number, const std::string& description) {

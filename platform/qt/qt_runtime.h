@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QEventLoop>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -36,8 +35,14 @@ class QtFormRuntime : public FormRuntime {
   // Creates, loads and shows the start-up window. Returns false if the
   // program ended meanwhile.
   bool StartUp();
-  // StartUp, then the event loop until the program ends. Returns the exit code.
+  // StartUp, then the event loop until the program ends: by End, by the
+  // last window closing, or by SIGTERM, SIGINT or SIGHUP. Returns the exit
+  // code once every window and control is gone.
   int Run();
+  // Unloads every window at once, so the controls' destructors run now,
+  // then runs the shutdown hooks. Run and the destructor call it; later
+  // calls do nothing.
+  void Shutdown();
 
   std::shared_ptr<Window> NewForm(std::string_view form_name) override;
   int32_t MsgBox(std::u16string_view prompt, int32_t buttons, std::u16string_view title) override;
@@ -80,6 +85,11 @@ class QtFormRuntime : public FormRuntime {
 
  private:
   void ReportError(int32_t number, const std::string& description);
+  // Runs code the way the event loop runs a handler.
+  void AtEventBoundary(const std::function<void()>& run);
+  // Ends the program from outside any handler: hides the windows and leaves
+  // every running loop with the code.
+  void EndNow(int exit_code);
 
   ProgramDefinition program_;
   std::map<std::string, HostedControlFactory> hosted_classes_;
@@ -93,7 +103,10 @@ class QtFormRuntime : public FormRuntime {
   std::vector<ReportedError> reported_errors_;
   std::vector<WindowMessage> delivered_messages_;
   bool ended_ = false;
-  QEventLoop* loop_ = nullptr;  // the program's loop, while Run runs
+  bool shut_down_ = false;
+  bool in_exec_ = false;  // Run's event loop is running
+  int exit_code_ = 0;
+  int handler_depth_ = 0;
   bool error_boxes_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -104,6 +105,24 @@ WindowWidget::WindowWidget(bool max_button, QWidget* parent)
                           Qt::WindowCloseButtonHint;
   if (max_button) flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
+  // A control's claim on a key (the line edit's Ctrl+E) comes to the
+  // application first.
+  qApp->installEventFilter(this);
+}
+
+bool WindowWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    const auto* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QAction* action : bar ? bar->findChildren<QAction*>() : QList<QAction*>()) {
+      if (action->isEnabled() && action->shortcut() == pressed) {
+        event->ignore();  // not the control's: the shortcut takes it
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {
@@ -151,9 +170,17 @@ void QtWindow::Load() {
   controls_.clear();
   hosted_.clear();
   controls_[data_.name] = client;
-  BuildControls(client);
-  BuildMenus();
-  SetTabOrder();
+  try {
+    BuildControls(client);
+    BuildMenus();
+    SetTabOrder();
+  } catch (...) {
+    // All or nothing: a half-built window is not loaded.
+    hosted_.clear();
+    controls_.clear();
+    delete widget_.data();
+    throw;
+  }
 
   const QSize client_size(TwipsToPixels(data_.client_width, dpi),
                           TwipsToPixels(data_.client_height, dpi));
@@ -167,7 +194,7 @@ void QtWindow::Load() {
   if (!data_.load_handler.empty()) runtime_->FireEvent(data_.load_handler, *this);
 }
 
-void QtWindow::Unload() {
+void QtWindow::Unload(UnloadWhen when) {
   if (!loaded()) return;
   runtime_->ReleaseWindowHandle(handle_);
   handle_ = 0;
@@ -176,7 +203,10 @@ void QtWindow::Unload() {
   WindowWidget* w = widget_;
   widget_ = nullptr;
   w->hide();
-  w->deleteLater();
+  if (when == UnloadNow)
+    delete w;
+  else
+    w->deleteLater();
 }
 
 void QtWindow::BuildControls(QWidget* client) {

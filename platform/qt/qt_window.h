@@ -13,7 +13,8 @@ namespace olmervane::platform {
 
 class QtFormRuntime;
 
-// The top-level widget of a loaded window.
+// The top-level widget of a loaded window. Its menus' shortcut keys work
+// from every control in it, even one that has a use of its own for the key.
 class WindowWidget : public QMainWindow {
   Q_OBJECT
  public:
@@ -25,6 +26,7 @@ class WindowWidget : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool max_button_;
@@ -47,10 +49,15 @@ class QtWindow : public Window {
   bool loaded() const { return widget_ != nullptr; }
   // The runtime is going away: unload and refuse further use.
   void Detach();
-  // Builds the window from its data and fires its Load. A raised error in
-  // the Load handler is reported by the runtime; the window stays loaded.
+  // Builds the window from its data and fires its Load. A control that
+  // fails to build leaves the window unloaded and the failure raised; a
+  // raised error in the Load handler is reported by the runtime, and the
+  // window stays loaded.
   void Load();
-  void Unload();
+  enum UnloadWhen { UnloadLater, UnloadNow };
+  // Later, from the window's own events; now, when nothing of it is on the
+  // stack and its controls must be gone on return.
+  void Unload(UnloadWhen when = UnloadLater);
 
   // For tests and the runtime's own use.
   WindowWidget* widget() const { return widget_; }

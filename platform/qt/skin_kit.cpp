@@ -22,7 +22,17 @@ class SkinObject : public Dispatch {
     if (args.size() != 1 || args[0].type != VarType::I4) throw RuntimeError(kErrTypeMismatch);
     QWidget* window = runtime_->WidgetForHandle(args[0].i4);
     if (!window) throw RuntimeError(kErrInvalidCall);
-    window->setStyleSheet(style_sheet_);
+    // A control whose data gives its background colour keeps it under the
+    // skin: the runtime put that colour in its palette, which a style sheet
+    // would otherwise replace.
+    QString sheet = style_sheet_;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+      if (!child->property("olmervaneBackColour").toBool() || child->objectName().isEmpty())
+        continue;
+      sheet += QStringLiteral("\n*#%1 { background-color: %2; }")
+                   .arg(child->objectName(), child->palette().color(QPalette::Base).name());
+    }
+    window->setStyleSheet(sheet);
     window->setProperty("olmervaneSkinned", true);
     return {};
   }

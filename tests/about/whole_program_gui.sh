@@ -1,7 +1,9 @@
 #!/bin/bash
 # Drives the built program under its own X server with real input events:
-# About by button and by Ctrl+H, the About picture, Exit by Ctrl+E and the
-# farewell box; saves screenshots of every window on the way.
+# Ctrl+H from the focus the program starts with, the About picture (keys
+# open nothing, a double click opens once), About by button, Ctrl+E from
+# Combo1's text field after typing, and the farewell box; saves screenshots
+# of every window on the way.
 set -u
 exe=$1
 out=$2
@@ -38,26 +40,39 @@ click_twips() {
 }
 count_windows() { find_windows "$1" | wc -l; }
 
-# "نبذة": Frame2 at 120,3120 and Command5 at 3720,240 within it, 735 x 375.
-click_twips "$main" $((120 + 3720 + 367)) $((3120 + 240 + 187)) 3975
-about=$(wait_window "حول البرنامج") || fail "About did not open"
+# Ctrl+H with the focus where the program starts it: Combo1's text field.
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+h
+about=$(wait_window "حول البرنامج") || fail "Ctrl+H did not open About"
 sleep 1
 import -window "$about" "$out/about_window.png"
 
-# Ctrl+H in the main window shows the same window, not a second one.
-xdotool windowfocus --sync "$main"
-xdotool key ctrl+h
+# The picture holds the focus in the About window; keys open nothing.
+xdotool windowfocus --sync "$about"
+xdotool key Return space KP_Enter
+sleep 1
+[ ! -s "$work/opened" ] || fail "a key on the picture opened '$(cat "$work/opened")'"
+
+# A double click on the picture opens the official site once.
+xdotool mousemove --window "$about" $(((120 + 787) * 96 / 1440)) $(((120 + 1147) * 96 / 1440))
+xdotool click --repeat 2 --delay 100 1
+for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+sleep 1
+[ "$(cat "$work/opened" 2>/dev/null)" = "http://www.example.org/" ] ||
+  fail "the double click opened '$(cat "$work/opened" 2>/dev/null)'"
+[ "$(count_windows "حول البرنامج")" -eq 1 ] || fail "the About window went away"
+
+# "نبذة": Frame2 at 120,3120 and Command5 at 3720,240 within it, 735 x 375.
+# It shows the same window, not a second one.
+click_twips "$main" $((120 + 3720 + 367)) $((3120 + 240 + 187)) 3975
 sleep 0.5
 [ "$(count_windows "حول البرنامج")" -eq 1 ] || fail "a second About window"
 
-# The picture opens the official site.
-click_twips "$about" $((120 + 787)) $((120 + 1147)) 2550
-for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
-[ "$(cat "$work/opened" 2>/dev/null)" = "http://www.example.org/" ] ||
-  fail "the picture opened '$(cat "$work/opened" 2>/dev/null)'"
-[ "$(count_windows "حول البرنامج")" -eq 1 ] || fail "the About window went away"
+# Type into Combo1's text field (480,1080 in Frame1, 3735 x 315), then Ctrl+E there.
+click_twips "$main" $((120 + 480 + 1867)) $((1080 + 157)) 3975
+xdotool type --delay 50 "abc"
 
-# Ctrl+E: the farewell box, and the end once it is dismissed.
+# Ctrl+E from the text field: the farewell box, and the end once it is dismissed.
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+e
 box=$(wait_window "مكتبة Vostrane للمعلومات الدينية") || fail "no farewell box"

@@ -19,16 +19,22 @@ start_xvfb() {
 }
 
 stop_xvfb() {
+  [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
   rm -rf "$XVFB_DIR"
 }
 
-# The ids of the windows with exactly this title. xdotool matches titles
-# as multibyte text in the caller's locale: an Arabic title matches nothing
-# in the POSIX one, so it always runs in a UTF-8 locale.
+# The ids of the windows with exactly this title. The title is read from
+# _NET_WM_NAME, which is UTF-8 whatever the locale; WM_NAME is in the
+# program's locale encoding, and xdotool's own title match reads that one.
 find_windows() {
-  LC_ALL=C.UTF-8 xdotool search --name "^$1\$" 2>/dev/null
+  local id
+  for id in $(xdotool search --name '' 2>/dev/null); do
+    [ "$(LC_ALL=C.UTF-8 xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$1\"" ] &&
+      echo "$id"
+  done
+  return 0
 }
 
 # Waits for a window with exactly this title and prints its id.
@@ -40,5 +46,19 @@ wait_window() {
     sleep 0.1
   done
   echo "no window titled '$title'" >&2
+  return 1
+}
+
+# Starts openbox on the private display and waits until it manages windows;
+# stop_xvfb ends it with the server.
+start_openbox() {
+  openbox --sm-disable >"$XVFB_DIR/openbox.log" 2>&1 &
+  OPENBOX_PID=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "openbox did not start:" >&2
+  cat "$XVFB_DIR/openbox.log" >&2
   return 1
 }

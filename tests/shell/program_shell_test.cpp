@@ -194,7 +194,7 @@ TEST_F(ProgramShellTest, EachLinkButtonOpensItsOwnAddressOnTheWindowsBehalf) {
   EXPECT_EQ(shell_.notify_calls.size(), 2u);  // the links leave the icon alone
 }
 
-TEST_F(ProgramShellTest, AboutPictureOpensTheOfficialSiteByMouseKeyAndScreenReader) {
+TEST_F(ProgramShellTest, AboutPictureOpensTheOfficialSiteByMouseAndScreenReader) {
   ASSERT_TRUE(runtime_->StartUp());
   ShowAbout(*runtime_, *form1());
   auto* form2 = static_cast<QtWindow*>(AboutWindowReference().get());
@@ -210,11 +210,14 @@ TEST_F(ProgramShellTest, AboutPictureOpensTheOfficialSiteByMouseKeyAndScreenRead
   EXPECT_TRUE(
       spoken->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
+  // A double click: the first click opens, the second press is a double
+  // click, which nothing binds. Keys bind nothing either.
   QTest::mouseClick(picture, Qt::LeftButton);
+  QTest::mouseDClick(picture, Qt::LeftButton);
   picture->setFocus();
-  QTest::keyClick(picture, Qt::Key_Space);
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(picture, key);
   spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  ASSERT_EQ(shell_.execute_calls.size(), 3u);
+  ASSERT_EQ(shell_.execute_calls.size(), 2u);
   for (const testing::ExecuteCall& call : shell_.execute_calls) {
     EXPECT_EQ(runtime_->WidgetForHandle(call.owner), form2->widget());
     EXPECT_EQ(call.verb, "open");
