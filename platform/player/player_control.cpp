@@ -55,6 +55,10 @@ class PlayerDispatch : public Dispatch {
 }  // namespace
 
 PlayerControl::PlayerControl(PlayerOptions options, QWidget* parent) : QWidget(parent) {
+  // The worker starts with the control, though GStreamer waits for the
+  // first Play: so it is there to wind the pipeline down at exit, after
+  // the runtime's exit-time shutdown.
+  PostToGstWorker([] {});
   panel_ = new PlayerPanel(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
