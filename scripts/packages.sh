@@ -4,7 +4,7 @@
 BUILD_PACKAGES="build-essential cmake pkg-config qt6-base-dev libgstreamer1.0-dev
   libgstreamer-plugins-base1.0-dev libgtest-dev"
 RUN_PACKAGES="gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
-  gstreamer1.0-libav fonts-noto-core fonts-kacst fonts-hosny-amiri fonts-arabeyes xdg-utils"
+  gstreamer1.0-libav qt6-translations-l10n fonts-noto-core fonts-kacst fonts-hosny-amiri fonts-arabeyes xdg-utils"
 TEST_PACKAGES="clang libclang-rt-14-dev xvfb xauth trayer xdotool imagemagick openbox x11-utils
   libgstrtspserver-1.0-dev"
 

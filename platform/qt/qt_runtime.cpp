@@ -10,6 +10,7 @@
 
 #include "platform/ansi.h"
 #include "platform/qt/end_signals.h"
+#include "platform/qt/gui_session.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window.h"
 
@@ -40,6 +41,7 @@ QtFormRuntime::QtFormRuntime(ProgramDefinition program) : program_(std::move(pro
   QGuiApplication::setLayoutDirection(Qt::LeftToRight);
   InitProgramResources();
   InstallFontSubstitutions();
+  InstallStandardTranslations(QLocale());  // the system's, unless set
 }
 
 QtFormRuntime::~QtFormRuntime() {

@@ -12,6 +12,7 @@
 
 #include "about_window/form2.h"
 #include "main_window/program.h"
+#include "platform/qt/gui_session.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_text.h"
@@ -228,6 +229,43 @@ TEST_F(AboutExitTest, ExitShowsTheFarewellBoxThenEndsWithoutTouchingThePlayer) {
     }
     EXPECT_TRUE(runtime_->reported_errors().empty());
   }
+}
+
+// On an Arabic desktop the box's one button speaks Arabic, as the system's
+// own box does; the windows still read left to right.
+TEST_F(AboutExitTest, FarewellButtonSpeaksTheDesktopsLanguage) {
+  struct Case {
+    const char* locale;
+    bool arabic;
+  };
+  for (const Case& c : {Case{"ar_SA", true}, Case{"C", false}}) {
+    TearDown();
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+    SetUp();
+    QCoreApplication::processEvents();  // the language change reaches every widget
+    QString ok;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !ok.isEmpty()) return;
+      ok = box->button(QMessageBox::Ok)->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    Exit(Via::Button);
+    ok.remove(u'&');
+    if (c.arabic) {
+      ASSERT_FALSE(ok.isEmpty());
+      EXPECT_TRUE(ok.front().script() == QChar::Script_Arabic) << ok.toStdString();
+    } else {
+      EXPECT_EQ(ok, QStringLiteral("OK"));
+    }
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight) << c.locale;
+    EXPECT_EQ(form1()->widget()->layoutDirection(), Qt::LeftToRight) << c.locale;
+  }
+  QLocale::setDefault(QLocale::system());
+  platform::InstallStandardTranslations(QLocale());
 }
 
 }  // namespace
