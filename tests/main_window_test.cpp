@@ -284,6 +284,7 @@ TEST_F(MainWindowTest, ControlThatFailsToBuildLeavesTheWindowUnloaded) {
 // to 6 pt, at which the caption fits its box, and wraps at 6 pt when none
 // does: the same answer as trying every size in turn.
 TEST(SkinLabelFit, PicksTheSizeATryOfEverySizeWouldPick) {
+  testing::TestApp();
   const platform::SkinLabelState state{u"يحتوي على أدعية Olmervane الكاملة على الإنترنت",
                                        {u"Diwani Letter", 14.25, 178, 400},
                                        1};
