@@ -1,11 +1,12 @@
-# Sourced by run.sh and test.sh: the Debian 12 packages the program needs,
-# and a step that installs those that are missing.
+# Sourced by run.sh and test.sh: the Debian 12 packages the program needs to
+# build and run, those only the tests need, and a step that installs those
+# that are missing.
 
 BUILD_PACKAGES="build-essential cmake pkg-config qt6-base-dev libgstreamer1.0-dev
-  libgstreamer-plugins-base1.0-dev libgtest-dev"
+  libgstreamer-plugins-base1.0-dev"
 RUN_PACKAGES="gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
   gstreamer1.0-libav fonts-noto-core fonts-kacst fonts-hosny-amiri fonts-arabeyes xdg-utils"
-TEST_PACKAGES="clang libclang-rt-14-dev xvfb xauth trayer xdotool imagemagick
+TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev xvfb xauth trayer xdotool imagemagick
   libgstrtspserver-1.0-dev"
 
 install_missing() {
