@@ -6,8 +6,9 @@ BUILD_PACKAGES="build-essential cmake pkg-config qt6-base-dev libgstreamer1.0-de
   libgstreamer-plugins-base1.0-dev"
 RUN_PACKAGES="gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
   gstreamer1.0-libav fonts-noto-core fonts-kacst fonts-hosny-amiri fonts-arabeyes xdg-utils"
+# libc6-dbg names the loader's frames, which one leak suppression needs.
 TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev xvfb xauth trayer xdotool x11-utils imagemagick
-  libgstrtspserver-1.0-dev"
+  libgstrtspserver-1.0-dev libc6-dbg"
 
 install_missing() {
   local missing=() pkg
