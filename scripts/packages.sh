@@ -1,12 +1,14 @@
-# Sourced by run.sh and test.sh: the Debian 12 packages the program needs,
-# and a step that installs those that are missing.
+# Sourced by run.sh and test.sh: the Debian 12 packages the program needs to
+# build and run, those only the tests need, and a step that installs those
+# that are missing.
 
 BUILD_PACKAGES="build-essential cmake pkg-config qt6-base-dev libgstreamer1.0-dev
-  libgstreamer-plugins-base1.0-dev libgtest-dev"
+  libgstreamer-plugins-base1.0-dev"
 RUN_PACKAGES="gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
   gstreamer1.0-libav qt6-translations-l10n fonts-noto-core fonts-kacst fonts-hosny-amiri fonts-arabeyes xdg-utils"
-TEST_PACKAGES="clang libclang-rt-14-dev xvfb xauth trayer xdotool imagemagick openbox x11-utils
-  libgstrtspserver-1.0-dev"
+# libc6-dbg names the loader's frames, which one leak suppression needs.
+TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev xvfb xauth trayer xdotool x11-utils imagemagick
+  openbox libgstrtspserver-1.0-dev libc6-dbg"
 
 install_missing() {
   local missing=() pkg

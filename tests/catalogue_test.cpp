@@ -19,6 +19,14 @@ std::u16string Replace(std::u16string s, std::u16string_view from, std::u16strin
   return s;
 }
 
+// Appends rather than inserting in front: GCC 12's -Wrestrict misreads the
+// inlined insert of `u" " + s` in optimised builds.
+std::u16string Join(std::u16string_view a, std::u16string_view b) {
+  std::u16string s(a);
+  s.append(b);
+  return s;
+}
+
 struct LookupCase {
   const char* what;
   std::u16string key;
@@ -36,8 +44,8 @@ std::vector<LookupCase> LookupCases() {
       {"entry 76", u"مناجاة الزاهدين", 76},
       {"entry 61, the start of entry 53", u"دعاءه في التذلل", 61},
       {"entry 53", u"دعاءه في التذلل لله عز وجل", 53},
-      {"a space before", u" " + Title(7), 0},
-      {"a space after", Title(7) + u" ", 0},
+      {"a space before", Join(u" ", Title(7)), 0},
+      {"a space after", Join(Title(7), u" "), 0},
       {"two spaces between words", Replace(Title(7), u" ", u"  "), 0},
       {"the opening word alone", u"دعاءه", 0},
       {"the opening word and its space", u"دعاءه ", 0},

@@ -95,7 +95,8 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   };
   g_buffers = 0;
   qobject_cast<QPushButton*>(form1->control("Command1"))->click();
-  ASSERT_TRUE(testing::WaitFor([&] { return g_buffers.load() > 0; }, 20000));
+  // A buffer of the stopped stream may still reach the sink: wait for the copy too.
+  ASSERT_TRUE(testing::WaitFor([&] { return g_buffers.load() > 0 && held().size() == 1; }, 20000));
   const QStringList copies = held();
   ASSERT_EQ(copies.size(), 1);
   owned.reset();

@@ -243,10 +243,14 @@ GstBusSyncReply KeepWanted(GstBus*, GstMessage* message, gpointer playbin) {
     case GST_MESSAGE_APPLICATION:
       return GST_BUS_PASS;
     case GST_MESSAGE_STATE_CHANGED:
-      return GST_MESSAGE_SRC(message) == playbin ? GST_BUS_PASS : GST_BUS_DROP;
+      if (GST_MESSAGE_SRC(message) == playbin) return GST_BUS_PASS;
+      break;
     default:
-      return GST_BUS_DROP;
+      break;
   }
+  // A dropped message is ours to release; it holds its source element.
+  gst_message_unref(message);
+  return GST_BUS_DROP;
 }
 
 }  // namespace

@@ -25,14 +25,21 @@ stop_xvfb() {
   rm -rf "$XVFB_DIR"
 }
 
-# The ids of the windows with exactly this title. The title is read from
-# _NET_WM_NAME, which is UTF-8 whatever the locale; WM_NAME is in the
-# program's locale encoding, and xdotool's own title match reads that one.
+# The ids of the windows with exactly this title, compared byte for byte
+# with their UTF-8 _NET_WM_NAME. xdotool's --name goes through WM_NAME,
+# which Qt writes as Latin-1 STRING when the program runs in the POSIX
+# locale, so an Arabic title would match nothing there, whatever the
+# locale xdotool runs in.
 find_windows() {
-  local id
-  for id in $(xdotool search --name '' 2>/dev/null); do
-    [ "$(LC_ALL=C.UTF-8 xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME = \"$1\"" ] &&
-      echo "$id"
+  local want got id byte
+  want=$(printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n')
+  for id in $(xdotool search --classname . 2>/dev/null); do
+    got=""
+    for byte in $(xprop -id "$id" -notype -f _NET_WM_NAME 8x ' $0+' _NET_WM_NAME 2>/dev/null |
+      sed -n 's/^_NET_WM_NAME //p' | tr ',' ' '); do
+      got+=$(printf '%02x' "$byte")
+    done
+    [ -n "$got" ] && [ "$got" = "$want" ] && echo "$id"
   done
   return 0
 }

@@ -179,6 +179,11 @@ class PlayerControlTest : public ::testing::Test {
     window_.show();
     Create();
   }
+  // Each sink's handoff data holds the log, which holds the sinks.
+  void TearDown() override {
+    std::lock_guard lock(log_->mutex);
+    log_->elements.clear();
+  }
 
   void Create() {
     HostedControlContext context;
