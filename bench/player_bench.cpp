@@ -1,19 +1,30 @@
-// Time from PlayClip to the first decoded audio buffer over loopback, and
-// peak memory while playing, next to gst-play-1.0 on the same stream.
+// Time from Play to the first audio the sink lets out, over loopback, for
+// the player and for the players one would pick instead, in one run.
 //
 //   player_bench [runs] [--warm-only]
 //
-// cold: a fresh process each time, from its start to its first buffer
-//       (process start, GStreamer start-up, metafile fetch, pipeline);
-// warm: PlayClip again in a process that has played before.
-// gst-play-1.0 can only be measured cold; it opens the stream directly,
-// without the metafile. A bare playbin (new for each run, no metafile) is
-// measured warm in this process.
+// warm: Play again in a process that has played before, each contender
+//       in turn within every round, the metafile fetch included:
+//       - the player (PlayClip on the .ram);
+//       - a bare playbin kept from run to run, fetching the .ram itself
+//         with a raw HTTP request (no proxy lookup, no Qt network stack);
+//       - mpv, when installed: `loadlist` of the .ram in a running mpv,
+//         over its IPC socket;
+//       - VLC, when installed: `add` of the .ram in a running VLC, over
+//         its remote-control socket.
+// cold: a fresh process each time, from its start to its first buffer,
+//       beside gst-play-1.0 on the stream itself; and the first Play of a
+//       process that has sat idle for a second, which loads GStreamer.
 //
-// "First buffer" is the first decoded buffer reaching the sink, for all of
-// them alike; the clocked sink then holds it until the pipeline is PLAYING,
-// which the "rendered" row adds.
+// The end point is the same for all: the first decoded audio leaving the
+// sink. For the player and the playbin that is a clocked fakesink's first
+// rendered buffer; mpv and VLC write raw audio to a pipe, whose first byte
+// is the moment.
+#include <fcntl.h>
 #include <gst/gst.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -21,12 +32,21 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/player/player_control.h"
@@ -120,6 +140,15 @@ int RunChild(int argc, char** argv) {
   QApplication app(argc, argv);
   PlayerControl control(BenchOptions());
   control.SetClipAddress(argv[2]);
+  if (argc >= 4 && QByteArray(argv[3]) == "--idle-first") {
+    // The first Play of a program that has sat idle for a second.
+    Spin(1000);
+    const int64_t start = NowNs();
+    control.Play();
+    if (!WaitFor([] { return g_first_render_ns.load() != 0; })) return 1;
+    std::printf("first-play-ms %.3f\n", (g_first_render_ns - start) / 1e6);
+    return 0;
+  }
   control.Play();
   if (!WaitFor([] { return g_first_buffer_ns.load() != 0; })) return 1;
   Spin(1000);
@@ -181,7 +210,118 @@ Run TimeProcess(const QString& program, const QStringList& args,
 }
 
 bool IsOurLine(const QByteArray& line) { return line == "first-buffer"; }
+
+// The child's own measure of its first Play after a second idle.
+double FirstPlayAfterIdle(const QString& ram_url) {
+  QProcess process;
+  process.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--child"), ram_url, QStringLiteral("--idle-first")});
+  if (!process.waitForStarted(5000)) return -1;
+  WaitFor([&] { return process.state() == QProcess::NotRunning; });
+  for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+    if (line.startsWith("first-play-ms ")) return line.mid(14).toDouble();
+  return -1;
+}
 bool IsDumpLine(const QByteArray& line) { return line.startsWith("00000000 "); }
+
+// One contender in the warm rounds: Start begins a run (the clock is
+// already going), Done says whether its first audio has left the sink and
+// gives the time, Stop ends the run.
+struct Contender {
+  const char* name;
+  std::function<bool()> start;
+  std::function<int64_t()> first_ns;
+  std::function<void()> stop;
+  std::vector<double> ms;
+};
+
+// A pipe that a player writes raw audio into; a thread of its own reads it,
+// opening it again each time the writer lets go, and notes the first byte
+// after Arm.
+class AudioPipe {
+ public:
+  explicit AudioPipe(QString path) : path_(std::move(path)) {
+    ok_ = mkfifo(path_.toLocal8Bit().constData(), 0666) == 0;
+    chmod(path_.toLocal8Bit().constData(), 0666);
+    if (!ok_) return;
+    // Blocked in open() or read() at exit: it goes with the process.
+    std::thread([this, p = path_.toLocal8Bit()] {
+      char buffer[65536];
+      for (;;) {
+        const int fd = open(p.constData(), O_RDONLY);
+        if (fd < 0) return;
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+          if (armed_.exchange(false)) first_ns_ = NowNs();
+        }
+        close(fd);
+      }
+    }).detach();
+  }
+  bool ok() const { return ok_; }
+  const QString& path() const { return path_; }
+  void Arm() {
+    first_ns_ = 0;
+    armed_ = true;
+  }
+  void Disarm() { armed_ = false; }
+  int64_t first_ns() const { return first_ns_; }
+
+ private:
+  QString path_;
+  bool ok_ = false;
+  std::atomic<bool> armed_{false};
+  std::atomic<int64_t> first_ns_{0};
+};
+
+// A player in a process of its own, driven over a local socket.
+class RemotePlayer {
+ public:
+  bool Launch(const QString& program, const QStringList& args, const QString& socket_path) {
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    process_.start(program, args);
+    if (!process_.waitForStarted(5000)) return false;
+    return WaitFor(
+        [&] {
+          if (process_.state() == QProcess::NotRunning) return true;
+          socket_.connectToServer(socket_path);
+          return socket_.waitForConnected(50);
+        },
+        10000) &&
+           socket_.state() == QLocalSocket::ConnectedState;
+  }
+  void Send(const QByteArray& line) {
+    socket_.write(line + "\n");
+    socket_.flush();
+  }
+  void Drain() { socket_.readAll(); }
+  ~RemotePlayer() {
+    socket_.abort();
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+
+ private:
+  QProcess process_;
+  QLocalSocket socket_;
+};
+
+QString Installed(const char* name) {
+  return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// VLC declines to run as root: then it runs as nobody.
+QStringList AsUnprivileged(QString& program, QStringList args) {
+  if (geteuid() != 0) return args;
+  const QString setpriv = Installed("setpriv");
+  if (setpriv.isEmpty()) return args;
+  args.prepend(program);
+  args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                     QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+         args;
+  program = setpriv;
+  return args;
+}
 
 }  // namespace
 
@@ -191,8 +331,11 @@ int main(int argc, char** argv) {
   if (argc >= 3 && QByteArray(argv[1]) == "--child") return RunChild(argc, argv);
   const int runs = argc >= 2 ? std::max(1, atoi(argv[1])) : 7;
   const bool warm_only = argc >= 3 && QByteArray(argv[2]) == "--warm-only";
+  signal(SIGPIPE, SIG_IGN);
 
   QApplication app(argc, argv);
+  // The player loads GStreamer at its first Play; the bare playbin needs it now.
+  gst_init(nullptr, nullptr);
   TestHttpServer server;
   if (!server.Listen()) return 1;
   QFile fixture(QStringLiteral(PLAYER_FIXTURES_DIR "/tone_dnet.rm"));
@@ -202,11 +345,15 @@ int main(int argc, char** argv) {
   server.Set(QStringLiteral("/tone.rm"), stream);
   TestHttpServer::Route ram;
   ram.body = server.Url(QStringLiteral("/tone.rm")).toUtf8() + "\n";
+  ram.content_type = "audio/x-pn-realaudio";
   server.Set(QStringLiteral("/tone.ram"), ram);
   const QString ram_url = server.Url(QStringLiteral("/tone.ram"));
   const QString rm_url = server.Url(QStringLiteral("/tone.rm"));
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return 1;
+  chmod(scratch.path().toLocal8Bit().constData(), 0777);
 
-  std::vector<double> ours_cold, ours_warm, ours_rendered, bare_warm, gst_cold;
+  std::vector<double> ours_cold, gst_cold, first_play;
   std::vector<long> ours_peak, gst_peak;
   for (int i = 0; i < (warm_only ? 0 : runs); ++i) {
     const Run ours = TimeProcess(QCoreApplication::applicationFilePath(),
@@ -218,55 +365,181 @@ int main(int argc, char** argv) {
         IsDumpLine, false);
     if (ours.first_ms >= 0) ours_cold.push_back(ours.first_ms), ours_peak.push_back(ours.peak_kb);
     if (gst.first_ms >= 0) gst_cold.push_back(gst.first_ms), gst_peak.push_back(gst.peak_kb);
+    if (const double ms = FirstPlayAfterIdle(ram_url); ms >= 0) first_play.push_back(ms);
   }
 
-  // Warm: this process has played once before the timed runs.
+  std::vector<Contender> contenders;
+
+  // The player, as the program holds it.
   PlayerControl control(BenchOptions());
   control.SetClipAddress(ram_url.toStdString());
-  for (int i = 0; i <= runs; ++i) {
-    ResetFirst();
-    const int64_t start = NowNs();
-    control.Play();
-    if (!WaitFor([] { return g_first_render_ns.load() != 0; })) break;
-    if (i > 0) {
-      ours_warm.push_back((g_first_buffer_ns - start) / 1e6);
-      ours_rendered.push_back((g_first_render_ns - start) / 1e6);
+  contenders.push_back({"player (PlayClip on the .ram)",
+                        [&] {
+                          control.Play();
+                          return true;
+                        },
+                        [] { return g_first_render_ns.load(); }, [&] { control.Stop(); }, {}});
+
+  // A bare playbin kept from run to run, started straight to PLAYING once
+  // a raw GET of the metafile has come back.
+  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+  gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
+  g_object_set(playbin, "audio-sink", MakeSink(), nullptr);
+  QTcpSocket fetch;
+  QByteArray fetched;
+  bool fetching = false;
+  const QUrl ram_parts(ram_url);
+  QObject::connect(&fetch, &QTcpSocket::connected, [&] {
+    fetch.write("GET " + ram_parts.path().toUtf8() + " HTTP/1.1\r\nHost: " +
+                ram_parts.host().toUtf8() + "\r\nConnection: close\r\n\r\n");
+  });
+  // Plays the first line of the body as soon as the whole body is in.
+  QObject::connect(&fetch, &QTcpSocket::readyRead, [&] {
+    fetched += fetch.readAll();
+    const qsizetype body = fetched.indexOf("\r\n\r\n");
+    if (!fetching || body < 0) return;
+    const QByteArray head = fetched.left(body).toLower();
+    const qsizetype length_at = head.indexOf("content-length:");
+    if (length_at < 0) return;
+    const qsizetype length_end = head.indexOf('\r', length_at);
+    const int length = head.mid(length_at + 15, length_end - length_at - 15).trimmed().toInt();
+    if (fetched.size() < body + 4 + length) return;
+    fetching = false;
+    QByteArray uri = fetched.mid(body + 4, length);
+    uri = uri.left(uri.indexOf('\n')).trimmed();
+    g_object_set(playbin, "uri", uri.constData(), nullptr);
+    gst_element_set_state(playbin, GST_STATE_PLAYING);
+  });
+  contenders.push_back({"bare playbin, reused (raw GET)",
+                        [&] {
+                          fetched.clear();
+                          fetching = true;
+                          fetch.connectToHost(ram_parts.host(), ram_parts.port());
+                          return true;
+                        },
+                        [] { return g_first_render_ns.load(); },
+                        [&] {
+                          fetching = false;
+                          fetch.abort();
+                          gst_element_set_state(playbin, GST_STATE_NULL);
+                        },
+                        {}});
+
+  // mpv and VLC, each started once, idle until told what to play.
+  std::unique_ptr<AudioPipe> mpv_pipe, vlc_pipe;
+  std::unique_ptr<RemotePlayer> mpv, vlc;
+  if (const QString program = Installed("mpv"); !program.isEmpty()) {
+    mpv_pipe = std::make_unique<AudioPipe>(scratch.filePath(QStringLiteral("mpv.pcm")));
+    mpv = std::make_unique<RemotePlayer>();
+    const QString socket = scratch.filePath(QStringLiteral("mpv.socket"));
+    const bool up =
+        mpv_pipe->ok() &&
+        mpv->Launch(program,
+                    {QStringLiteral("--idle=yes"), QStringLiteral("--no-config"),
+                     QStringLiteral("--no-terminal"), QStringLiteral("--no-video"),
+                     QStringLiteral("--input-ipc-server=") + socket, QStringLiteral("--ao=pcm"),
+                     QStringLiteral("--ao-pcm-waveheader=no"),
+                     QStringLiteral("--ao-pcm-file=") + mpv_pipe->path()},
+                    socket);
+    if (up) {
+      AudioPipe* pipe = mpv_pipe.get();
+      RemotePlayer* remote = mpv.get();
+      const QByteArray load = R"({"command":["loadlist",")" + ram_url.toUtf8() + R"(","replace"]})";
+      contenders.push_back({"mpv (loadlist of the .ram)",
+                            [=] {
+                              pipe->Arm();
+                              remote->Send(load);
+                              return true;
+                            },
+                            [=] { return pipe->first_ns(); },
+                            [=] {
+                              pipe->Disarm();
+                              remote->Send(R"({"command":["stop"]})");
+                              remote->Drain();
+                            },
+                            {}});
+    } else {
+      std::fputs("mpv did not start; left out\n", stderr);
     }
-    control.Stop();
-    Spin(200);
+  }
+  if (QString program = Installed("cvlc"); !program.isEmpty()) {
+    vlc_pipe = std::make_unique<AudioPipe>(scratch.filePath(QStringLiteral("vlc.pcm")));
+    vlc = std::make_unique<RemotePlayer>();
+    const QString socket = scratch.filePath(QStringLiteral("vlc.socket"));
+    const QStringList args = AsUnprivileged(
+        program, {QStringLiteral("--no-video"), QStringLiteral("--ignore-config"),
+                  QStringLiteral("--no-media-library"), QStringLiteral("-I"), QStringLiteral("oldrc"), QStringLiteral("--rc-fake-tty"),
+                  QStringLiteral("--rc-unix=") + socket, QStringLiteral("--aout=afile"),
+                  QStringLiteral("--no-audiofile-wav"),
+                  QStringLiteral("--audiofile-file=") + vlc_pipe->path()});
+    qputenv("HOME", scratch.path().toLocal8Bit());  // VLC's own cache and config
+    const bool up = vlc_pipe->ok() && vlc->Launch(program, args, socket);
+    if (up) {
+      AudioPipe* pipe = vlc_pipe.get();
+      RemotePlayer* remote = vlc.get();
+      const QByteArray add = "add " + ram_url.toUtf8();
+      contenders.push_back({"VLC (add of the .ram)",
+                            [=] {
+                              pipe->Arm();
+                              remote->Send(add);
+                              return true;
+                            },
+                            [=] { return pipe->first_ns(); },
+                            [=] {
+                              pipe->Disarm();
+                              remote->Send("stop");
+                              remote->Send("clear");
+                              remote->Drain();
+                            },
+                            {}});
+    } else {
+      std::fputs("VLC did not start; left out\n", stderr);
+    }
   }
 
-  // A bare playbin on the stream itself, built for each run.
-  for (int i = 0; i <= runs; ++i) {
-    ResetFirst();
-    const int64_t start = NowNs();
-    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-    gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
-    g_object_set(playbin, "audio-sink", MakeSink(), "uri", rm_url.toUtf8().constData(), nullptr);
-    gst_element_set_state(playbin, GST_STATE_PLAYING);
-    const bool ok = WaitFor([] { return g_first_buffer_ns.load() != 0; });
-    if (ok && i > 0) bare_warm.push_back((g_first_buffer_ns - start) / 1e6);
-    gst_element_set_state(playbin, GST_STATE_NULL);
-    gst_object_unref(playbin);
-    if (!ok) break;
-    Spin(200);
+  // Round 0 warms every contender up and is not counted; within a round
+  // the order turns, so no one always follows the same neighbour.
+  for (int round = 0; round <= runs; ++round) {
+    for (size_t k = 0; k < contenders.size(); ++k) {
+      Contender& c = contenders[(k + static_cast<size_t>(round)) % contenders.size()];
+      ResetFirst();
+      const int64_t start = NowNs();
+      c.start();
+      const bool ok = WaitFor([&] { return c.first_ns() != 0; }, 10000);
+      if (ok && round > 0) c.ms.push_back((c.first_ns() - start) / 1e6);
+      if (!ok) std::fprintf(stderr, "%s: no audio within 10 s\n", c.name);
+      c.stop();
+      Spin(200);
+    }
   }
+  gst_element_set_state(playbin, GST_STATE_NULL);
+  gst_object_unref(playbin);
 
   auto median_kb = [](std::vector<long> v) {
     std::vector<double> d(v.begin(), v.end());
     return Median(d);
   };
-  const double oc = Median(ours_cold), gc = Median(gst_cold), ow = Median(ours_warm);
   std::printf("runs: %d (median), stream: tone_dnet.rm (AC-3 in RealMedia) on 127.0.0.1\n", runs);
-  std::printf("%-34s %10s %10s\n", "", "first ms", "peak MiB");
-  std::printf("%-34s %10.1f %10.1f\n", "player, cold (process start)", oc,
-              median_kb(ours_peak) / 1024);
-  std::printf("%-34s %10.1f %10s\n", "player, warm (PlayClip again)", ow, "-");
-  std::printf("%-34s %10.1f %10s\n", "player, warm, rendered", Median(ours_rendered), "-");
-  std::printf("%-34s %10.1f %10s\n", "bare playbin, warm (no metafile)", Median(bare_warm), "-");
-  std::printf("%-34s %10.1f %10.1f\n", "gst-play-1.0, cold (process start)", gc,
-              median_kb(gst_peak) / 1024);
-  if (gc > 0) std::printf("ratio player/gst-play, cold: %.2f\n", oc / gc);
-  if (warm_only) return ours_warm.empty() ? 1 : 0;
-  return ours_cold.empty() || gst_cold.empty() || ours_warm.empty() ? 1 : 0;
+  std::printf("\nwarm: Play -> first audio out of the sink, metafile fetch included\n");
+  const double ours = Median(contenders[0].ms);
+  for (const Contender& c : contenders) {
+    const double m = Median(c.ms);
+    std::printf("  %-34s %8.2f ms  (%zu runs)", c.name, m, c.ms.size());
+    if (&c != &contenders[0] && m > 0) std::printf("  player/this %.2fx", ours / m);
+    std::printf("\n");
+  }
+  if (!warm_only) {
+    const double oc = Median(ours_cold), gc = Median(gst_cold);
+    std::printf("\ncold: process start -> first buffer at the sink\n");
+    std::printf("  %-34s %8.2f ms  peak %6.1f MiB\n", "player (PlayClip on the .ram)", oc,
+                median_kb(ours_peak) / 1024);
+    std::printf("  %-34s %8.2f ms  peak %6.1f MiB\n", "gst-play-1.0 (the .rm itself)", gc,
+                median_kb(gst_peak) / 1024);
+    if (gc > 0) std::printf("  player/gst-play %.2fx\n", oc / gc);
+    std::printf("\nfirst Play after a second idle (GStreamer loads then) -> first audio out\n");
+    std::printf("  %-34s %8.2f ms  (warm Play: %.2f ms)\n", "player", Median(first_play), ours);
+  }
+  for (const Contender& c : contenders)
+    if (c.ms.empty()) return 1;
+  return warm_only || (!ours_cold.empty() && !gst_cold.empty()) ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -277,6 +278,35 @@ TEST_F(MainWindowTest, ControlThatFailsToBuildLeavesTheWindowUnloaded) {
   EXPECT_TRUE(skin_->calls.empty());  // Load never fired
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_NE(w->objectName(), QStringLiteral("Form1")) << "a half-built window is left";
+}
+
+// The label takes the largest quarter-point size, from its saved one down
+// to 6 pt, at which the caption fits its box, and wraps at 6 pt when none
+// does: the same answer as trying every size in turn.
+TEST(SkinLabelFit, PicksTheSizeATryOfEverySizeWouldPick) {
+  testing::TestApp();
+  const platform::SkinLabelState state{u"يحتوي على أدعية Olmervane الكاملة على الإنترنت",
+                                       {u"Diwani Letter", 14.25, 178, 400},
+                                       1};
+  platform::SkinLabel label(state, nullptr);
+  label.show();
+  const QFont saved = platform::ToQFont(state.font);
+  const int full = QFontMetrics(saved).horizontalAdvance(label.text());
+  for (int width = full + 40; width >= full / 3; width -= 7) {
+    label.resize(width, 40);
+    QFont expected = saved;
+    bool wrap = true;
+    for (qreal size = saved.pointSizeF(); size >= 6.0; size -= 0.25) {
+      expected.setPointSizeF(size);
+      if (QFontMetrics(expected).horizontalAdvance(label.text()) <= label.contentsRect().width()) {
+        wrap = false;
+        break;
+      }
+    }
+    SCOPED_TRACE(width);
+    EXPECT_DOUBLE_EQ(label.font().pointSizeF(), expected.pointSizeF());
+    EXPECT_EQ(label.wordWrap(), wrap);
+  }
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   ASSERT_TRUE(runtime.StartUp());
   auto* form1 = static_cast<platform::QtWindow*>(runtime.start_up_window().get());
 
+  // The idle window has not loaded GStreamer; the first Play does.
+  EXPECT_FALSE(testing::WaitFor([] { return gst_is_initialized() != FALSE; }, 300));
+
   auto* combo = qobject_cast<QComboBox*>(form1->control("Combo1"));
   combo->setCurrentIndex(9);
   qobject_cast<QPushButton*>(form1->control("Command1"))->click();

@@ -3,6 +3,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <cstdlib>
 #include <span>
 
 #include "platform/player/ram_metafile.h"
@@ -11,11 +12,18 @@ namespace olmervane::platform {
 namespace {
 
 // Whatever the environment says (http_proxy, https_proxy, no_proxy), for
-// this manager only.
+// this manager only. The system lookup runs on this thread and may take a
+// while: when the environment names no proxy at all, it isn't asked.
 class SystemProxyFactory : public QNetworkProxyFactory {
  public:
   QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
-    return systemProxyForQuery(query);
+    static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy",
+                                             "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      if (value && *value) return systemProxyForQuery(query);
+    }
+    return {QNetworkProxy(QNetworkProxy::NoProxy)};
   }
 };
 

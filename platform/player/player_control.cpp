@@ -55,9 +55,10 @@ class PlayerDispatch : public Dispatch {
 }  // namespace
 
 PlayerControl::PlayerControl(PlayerOptions options, QWidget* parent) : QWidget(parent) {
-  // Loading GStreamer's registry can take a while the first time: not here.
-  PostToGstWorker([] { StreamEngine::Available(); });
-
+  // The worker starts with the control, though GStreamer waits for the
+  // first Play: so it is there to wind the pipeline down at exit, after
+  // the runtime's exit-time shutdown.
+  PostToGstWorker([] {});
   panel_ = new PlayerPanel(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +101,17 @@ PlayerControl::~PlayerControl() {
   engine_.reset();
 }
 
-void PlayerControl::Play() { Apply(machine_.Play(address_)); }
+void PlayerControl::Play() {
+  // GStreamer and its registry are loaded at the first Play, on the worker
+  // while the metafile comes, not at start-up: a window left idle never
+  // needs them, and they are the greater part of its memory.
+  static const bool loading = [] {
+    PostToGstWorker([] { StreamEngine::Available(); });
+    return true;
+  }();
+  (void)loading;
+  Apply(machine_.Play(address_));
+}
 void PlayerControl::Pause() { Apply(machine_.Pause()); }
 void PlayerControl::Stop() { Apply(machine_.Stop()); }
 

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_text.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
 #include <QTextStream>
 
@@ -28,6 +30,30 @@ void InstallFontSubstitutions() {
   }
 }
 
+namespace {
+
+// The face and its substitutes, as far as they are installed, worked out
+// once per face. Qt resolves substitutes only for families it can't find,
+// so they are listed after the face for an installed Arabic-capable one to
+// draw the text; a face that isn't there would only send Qt through
+// fontconfig's alias and fallback searches at every font it makes.
+QStringList FamiliesFor(const QString& face) {
+  static QHash<QString, QStringList> resolved;
+  if (auto it = resolved.constFind(face); it != resolved.constEnd()) return *it;
+  static const QStringList installed = QFontDatabase::families();
+  QStringList families = QFont::substitutes(face);
+  families.prepend(face);
+  QStringList present;
+  for (const QString& family : families)
+    if (installed.contains(family, Qt::CaseInsensitive)) present << family;
+  // None there: let Qt look as it would.
+  if (present.isEmpty()) present = families;
+  resolved.insert(face, present);
+  return present;
+}
+
+}  // namespace
+
 QFont RuntimeDefaultFont() {
   FontData font;
   font.face = u"MS Sans Serif";
@@ -39,11 +65,7 @@ QFont ToQFont(const FontData& data) {
   InstallFontSubstitutions();
   const QString face = ToQString(data.face);
   QFont font(face);
-  // Qt resolves substitutes only for families it can't find; put them
-  // first so an installed Arabic-capable face draws the text.
-  QStringList families = QFont::substitutes(face);
-  families.prepend(face);
-  font.setFamilies(families);
+  font.setFamilies(FamiliesFor(face));
   font.setPointSizeF(data.size_points);
   font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(data.weight, 100, 900)));
   font.setItalic(data.italic);

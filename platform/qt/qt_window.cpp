@@ -158,7 +158,10 @@ void QtWindow::Load() {
   widget_->setAttribute(Qt::WA_QuitOnClose, true);
   widget_->setWindowTitle(ToQString(data_.caption));
   widget_->setFont(RuntimeDefaultFont());
-  if (!data_.icon.empty()) widget_->setWindowIcon(QIcon(QString::fromStdString(data_.icon)));
+  // From a pixmap: a file name would have Qt look through its icon engine
+  // plugins first.
+  if (!data_.icon.empty())
+    widget_->setWindowIcon(QIcon(QPixmap(QString::fromStdString(data_.icon))));
   QObject::connect(widget_, &WindowWidget::closeRequested, [this] { Unload(); });
 
   auto* client = new QWidget(widget_);

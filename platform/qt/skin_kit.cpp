@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_text.h"
@@ -96,17 +98,51 @@ void SkinLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void SkinLabel::FitText() {
+  // Each size tried loads a font of its own, so try as few as will do.
+  const int width = contentsRect().width();
+  if (width == fitted_width_ && text() == fitted_text_) return;
+  fitted_width_ = width;
+  fitted_text_ = text();
   QFont font = ToQFont(state_.font);
-  const QRect box = contentsRect();
-  for (qreal size = font.pointSizeF(); size >= 6.0; size -= 0.25) {
-    font.setPointSizeF(size);
-    if (QFontMetrics(font).horizontalAdvance(text()) <= box.width()) {
-      setWordWrap(false);
-      setFont(font);
-      return;
-    }
+  const qreal saved = font.pointSizeF();
+  // The sizes, from the saved one down to 6 pt in quarter points: the
+  // largest that fits wins; when none does, the smallest wraps.
+  const int last = saved >= 6.0 ? static_cast<int>(std::floor((saved - 6.0) / 0.25 + 1e-9)) : -1;
+  auto size_at = [saved](int k) { return saved - 0.25 * k; };
+  auto advance_at = [&](int k) {
+    font.setPointSizeF(size_at(k));
+    return QFontMetrics(font).horizontalAdvance(fitted_text_);
+  };
+  auto fits = [&](int k) { return advance_at(k) <= width; };
+  if (last < 0) {
+    setWordWrap(true);
+    setFont(font);
+    return;
   }
-  setWordWrap(true);
+  const int full = advance_at(0);
+  if (full <= width) {
+    setWordWrap(false);
+    setFont(font);
+    return;
+  }
+  // The advance grows about in step with the size: start at the size that
+  // would just fit, then step to the first one that does.
+  int k = std::clamp(
+      static_cast<int>(std::ceil((saved - saved * std::max(width, 0) / full) / 0.25 - 1e-9)), 1,
+      last);
+  if (fits(k)) {
+    while (k > 1 && fits(k - 1)) --k;
+  } else {
+    while (k < last && !fits(k + 1)) ++k;
+    ++k;
+  }
+  if (k <= last) {
+    font.setPointSizeF(size_at(k));
+    setWordWrap(false);
+  } else {
+    font.setPointSizeF(size_at(last));
+    setWordWrap(true);
+  }
   setFont(font);
 }
 

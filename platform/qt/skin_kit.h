@@ -34,6 +34,8 @@ class SkinLabel : public QLabel {
  private:
   void FitText();
   SkinLabelState state_;
+  int fitted_width_ = -1;  // the box and text the font was last fitted to
+  QString fitted_text_;
 };
 
 // The style sheet a skin's stored state names.

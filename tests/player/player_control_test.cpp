@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/player/gst_handles.h"
@@ -672,13 +673,20 @@ TEST_F(PlayerControlTest, DestroyingWhileBusyIsClean) {
 }
 
 // The built-in addresses can be played through a proxy from the
-// environment: the metafile and the stream both go through it.
+// environment, named in either spelling: the metafile and the stream both
+// go through it.
 TEST_F(PlayerControlTest, UsesTheProxyFromTheEnvironment) {
+  static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"};
   struct Restore {
-    QByteArray http = qgetenv("http_proxy"), no = qgetenv("no_proxy");
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+    Restore() {
+      for (const char* name : kNames)
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                     ? std::optional<QByteArray>(qgetenv(name))
+                                     : std::nullopt);
+    }
     ~Restore() {
-      qputenv("http_proxy", http);
-      qputenv("no_proxy", no);
+      for (const auto& [name, value] : saved) value ? qputenv(name, *value) : qunsetenv(name);
     }
   } restore;
   // Nothing listens on port 1: only the proxy can answer for these.
@@ -686,16 +694,22 @@ TEST_F(PlayerControlTest, UsesTheProxyFromTheEnvironment) {
   const QString rm = QStringLiteral("http://localhost:1/tone.rm");
   Metafile(ram, rm.toUtf8() + "\n");
   Stream(rm, Fixture("tone_14_4.rm"));
-  qputenv("http_proxy", server_.Url(QString()).toUtf8());
-  qputenv("no_proxy", "");
   Put(ram);
-  Call(kDispPlayClip);
-  ASSERT_TRUE(WaitFor([&] { return phase() == PlayerPhase::kPlaying && log_->buffers() > 5; }))
-      << control_->panel()->status_text().toStdString();
-  EXPECT_EQ(server_.hits(ram), 1);
-  EXPECT_GE(server_.hits(rm), 1);
-  EXPECT_EQ(log_->sink(0).rate, 8000);
-  Call(kDispStopClip);
+  for (const char* name : {"http_proxy", "HTTP_PROXY"}) {
+    SCOPED_TRACE(name);
+    for (const char* other : kNames) qunsetenv(other);
+    qputenv(name, server_.Url(QString()).toUtf8());
+    const int ram_hits = server_.hits(ram), rm_hits = server_.hits(rm);
+    const int64_t before = log_->buffers();
+    Call(kDispPlayClip);
+    ASSERT_TRUE(WaitFor([&] {
+      return phase() == PlayerPhase::kPlaying && log_->buffers() > before + 5;
+    })) << control_->panel()->status_text().toStdString();
+    EXPECT_EQ(server_.hits(ram), ram_hits + 1);
+    EXPECT_GT(server_.hits(rm), rm_hits);
+    EXPECT_EQ(log_->sink(log_->count() - 1).rate, 8000);
+    Call(kDispStopClip);
+  }
 }
 
 TEST_F(PlayerControlTest, PanelFitsAndSpeaks) {
