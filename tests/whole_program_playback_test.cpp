@@ -95,6 +95,10 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   ASSERT_TRUE(testing::WaitFor([&] { return g_buffers.load() > 0; }, 20000));
   const QStringList copies = held();
   ASSERT_EQ(copies.size(), 1);
+  // Named as this program's, with its process id.
+  EXPECT_TRUE(QFileInfo(copies[0]).fileName().startsWith(
+      QStringLiteral("olmervane-%1-").arg(QCoreApplication::applicationPid())))
+      << copies[0].toStdString();
   owned.reset();
   EXPECT_TRUE(testing::WaitFor([&] { return !QFileInfo::exists(copies[0]); }, 5000))
       << copies[0].toStdString();

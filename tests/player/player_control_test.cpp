@@ -73,6 +73,8 @@ struct AudioLog {
     int64_t buffers = 0;
     int peak = 0;       // loudest sample of the stream so far
     int last_peak = 0;  // loudest sample of the latest buffer
+    int64_t last_us = 0;     // monotonic time of the latest buffer's rendering
+    int64_t longest_gap_us = 0;  // between two rendered buffers: a stall shows here
   };
   std::mutex mutex;
   std::vector<Sink> sinks;
@@ -127,6 +129,9 @@ void OnHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
   AudioLog::Sink& s = h->log->sinks[h->index];
   s.rate = rate;
   ++s.buffers;
+  const int64_t now = g_get_monotonic_time();
+  if (s.last_us) s.longest_gap_us = std::max(s.longest_gap_us, now - s.last_us);
+  s.last_us = now;
   s.peak = std::max(s.peak, peak);
   s.last_peak = peak;
 }
@@ -365,6 +370,53 @@ TEST_F(PlayerControlTest, ShowsBufferingOfASlowStream) {
   ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished, 20000));
 }
 
+// Over links a little or much faster than the recording plays, round trips
+// and all, the sound starts once and runs to the end without a pause.
+TEST_F(PlayerControlTest, PlaysWithoutAPauseOverLinksFasterThanTheStream) {
+  struct Link {
+    const char* name;
+    int round_trip_ms;
+    int64_t bits_per_second;
+  } links[] = {
+      {"1 Mbit/s, 150 ms", 150, 1'000'000},
+      {"128 kbit/s, 300 ms", 300, 128'000},
+      {"96 kbit/s, 300 ms", 300, 96'000},  // 1.4 times the file's rate
+      {"80 kbit/s, 400 ms", 400, 80'000},
+  };
+  for (const Link& link : links) {
+    SCOPED_TRACE(link.name);
+    server_.SetLink(link.round_trip_ms, link.bits_per_second);
+    const size_t sink = log_->count();
+    Put(server_.Url("/dnet.ram"));
+    Call(kDispPlayClip);
+    bool stalled = false;
+    bool played = false;
+    const qint64 sent_before = server_.sent("/tone_dnet.rm");
+    qint64 sent_at_sound = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (sent_at_sound < 0 && log_->sink(sink).buffers > 0)
+            sent_at_sound = server_.sent("/tone_dnet.rm") - sent_before;
+          played = played || phase() == PlayerPhase::kPlaying;
+          stalled = stalled || (played && phase() == PlayerPhase::kBuffering);
+          return phase() == PlayerPhase::kFinished || phase() == PlayerPhase::kError;
+        },
+        20000));
+    EXPECT_EQ(phase(), PlayerPhase::kFinished) << control_->panel()->status_text().toStdString();
+    EXPECT_FALSE(stalled) << "the panel showed a pause after the sound began";
+    const AudioLog::Sink heard = log_->sink(sink);
+    EXPECT_GT(heard.buffers, 50);
+    // AC-3 frames last 32 ms: a longer gap is sound that stopped.
+    EXPECT_LT(heard.longest_gap_us, 200'000) << "gap of " << heard.longest_gap_us / 1000 << " ms";
+    // Over a slow link the sound begins while the file still comes: the
+    // index at its end is not waited for.
+    if (link.bits_per_second <= 128'000) {
+      EXPECT_LT(sent_at_sound, Fixture("tone_dnet.rm").size() * 3 / 4) << sent_at_sound;
+    }
+  }
+  server_.SetLink(0, 0);
+}
+
 TEST_F(PlayerControlTest, SeeksWhereThePanelAsks) {
   PlayUntilSound("/dnet.ram");
   ASSERT_TRUE(WaitFor([&] { return control_->progress().seekable; }));
@@ -377,16 +429,53 @@ TEST_F(PlayerControlTest, SeeksWhereThePanelAsks) {
   EXPECT_TRUE(control_->progress().seekable);
 }
 
-TEST_F(PlayerControlTest, SeekingAFileWithoutIndexDoesNotStall) {
-  // rmdemux can't place a seek without an index and would stop dead.
+// A file without an index can't be sought in: the bar says so from the
+// start, and a seek asked for all the same leaves playback where it was.
+TEST_F(PlayerControlTest, AFileWithoutIndexKeepsItsPlace) {
   PlayUntilSound("/144.ram");
-  ASSERT_TRUE(WaitFor([&] { return control_->progress().seekable; }));
-  emit control_->panel()->seekRequested(2000);
-  ASSERT_TRUE(WaitFor([&] { return !control_->progress().seekable; }));
-  const int64_t after = log_->buffers();
-  ASSERT_TRUE(WaitFor([&] { return log_->buffers() > after + 20; })) << "sound goes on";
-  EXPECT_FALSE(control_->panel()->position_slider()->isEnabled());
+  ASSERT_TRUE(WaitFor([&] {
+    return control_->progress().duration_ms > 0 && control_->progress().position_ms > 500;
+  }));
+  QSlider* bar = control_->panel()->position_slider();
+  EXPECT_FALSE(control_->progress().seekable);
+  EXPECT_FALSE(bar->isEnabled());
+  EXPECT_EQ(bar->accessibleDescription(), Text(u8"لا يمكن الانتقال داخل هذا التسجيل"));
+  const int64_t at = control_->progress().position_ms;
+  const int hits = server_.hits("/tone_14_4.rm");
+  emit control_->panel()->seekRequested(2500);
+  Spin(300);
+  EXPECT_GE(control_->progress().position_ms, at) << "not back to the start";
+  EXPECT_EQ(server_.hits("/tone_14_4.rm"), hits) << "not fetched again";
+  EXPECT_EQ(phase(), PlayerPhase::kPlaying);
   ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished));
+}
+
+// The bar that has the keyboard keeps it when it can no longer seek (here,
+// at the end of the recording): the next key must not reach the volume.
+TEST_F(PlayerControlTest, TheBarKeepsTheFocusWhenItStopsSeeking) {
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  PlayUntilSound("/dnet.ram");
+  PlayerPanel* panel = control_->panel();
+  QSlider* bar = panel->position_slider();
+  ASSERT_TRUE(WaitFor([&] { return bar->isEnabled(); }));
+  bar->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), bar);
+  QTest::keyClick(bar, Qt::Key_PageUp);  // on to the end, three seconds in
+  ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished, 5000));
+  Spin(300);
+  EXPECT_EQ(QApplication::focusWidget(), bar);
+  const int volume = panel->volume_slider()->value();
+  const int place = bar->value();
+  for (Qt::Key key : {Qt::Key_Left, Qt::Key_PageDown, Qt::Key_Home})
+    QTest::keyClick(QApplication::focusWidget(), key);
+  EXPECT_EQ(panel->volume_slider()->value(), volume);
+  EXPECT_EQ(bar->value(), place);
+  EXPECT_EQ(phase(), PlayerPhase::kFinished);
+  // Once the focus goes on, the bar is off and Tab passes it by.
+  QTest::keyClick(bar, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), panel->volume_slider());
+  EXPECT_FALSE(bar->isEnabled());
 }
 
 TEST_F(PlayerControlTest, NewestPlayClipWins) {
