@@ -3,7 +3,14 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAccessible>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,6 +23,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/player/download_copy.h"
 #include "platform/player/gst_handles.h"
 #include "platform/runtime_error.h"
 #include "test_http_server.h"
@@ -658,6 +666,13 @@ TEST_F(PlayerControlTest, BadInputEndsWithAClearMessage) {
   server_.Set("/stream_loop.rm", Route{302, "", "text/plain", "/stream_loop.rm"});
   metafile("/stream_loop.ram", server_.Url("/stream_loop.rm").toUtf8());
 
+  Route drip;  // a byte a second, never quite silent
+  drip.body = Fixture("tone_dnet.rm");
+  drip.mode = Route::kTrickle;
+  drip.bytes_per_second = 10;
+  server_.Set("/drip.rm", drip);
+  metafile("/drip.ram", server_.Url("/drip.rm").toUtf8());
+
   const QString refused_port =
       QStringLiteral("http://127.0.0.1:%1/x.ram").arg(TestHttpServer::ClosedPort());
   struct Case {
@@ -701,6 +716,8 @@ TEST_F(PlayerControlTest, BadInputEndsWithAClearMessage) {
       {"stream redirects to a file", server_.Url("/stream_to_file.ram"),
        PlayerError::kRefusedAddress, u8"عنوان مرفوض: ليس بثًّا من الشبكة"},
       {"stream redirects forever", server_.Url("/stream_loop.ram"), PlayerError::kNone, nullptr},
+      {"stream trickles", server_.Url("/drip.ram"), PlayerError::kTimedOut,
+       u8"انتهت مهلة الاتصال بالخادم"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -717,6 +734,143 @@ TEST_F(PlayerControlTest, BadInputEndsWithAClearMessage) {
     PlayUntilSound("/144.ram");
     Call(kDispStopClip);
   }
+}
+
+// Headers that claim far more than the file holds: whatever is made of
+// them, the panel comes to an end, never waiting for bytes that don't come.
+TEST_F(PlayerControlTest, AHeaderClaimingFourGibibytesStillEnds) {
+  struct Case {
+    const char* name;
+    int offset;  // of the size field patched
+  } cases[] = {{"the file header", 4}, {"the properties", 22}, {"the data chunk", 245}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray body = Fixture("tone_dnet.rm");
+    body.replace(c.offset, 4, QByteArray::fromHex("FFFFFFF0"));
+    const QString path = QStringLiteral("/huge%1.rm").arg(c.offset);
+    Stream(path, body);
+    Metafile(path + QStringLiteral("m"), server_.Url(path).toUtf8());
+    Put(server_.Url(path + QStringLiteral("m")));
+    Call(kDispPlayClip);
+    EXPECT_TRUE(WaitFor(
+        [&] { return phase() == PlayerPhase::kFinished || phase() == PlayerPhase::kError; },
+        15000))
+        << control_->panel()->status_text().toStdString();
+    Call(kDispStopClip);
+  }
+}
+
+// autoaudiosink with nothing to play to (here: no output takes any format)
+// falls back to a fakesink; the listener is told, not shown "playing".
+TEST_F(PlayerControlTest, NoSoundOutputIsSaidPlainly) {
+  delete control_.data();
+  options_.make_audio_sink = nullptr;
+  options_.audio_sink = "autoaudiosink filter-caps=audio/x-none";
+  Create();
+  Put(server_.Url("/dnet.ram"));
+  Call(kDispPlayClip);
+  ASSERT_TRUE(WaitFor([&] { return phase() == PlayerPhase::kError; }))
+      << control_->panel()->status_text().toStdString();
+  EXPECT_EQ(control_->status().error, PlayerError::kNoSoundOutput);
+  EXPECT_EQ(control_->panel()->status_text(), Text(u8"لا يوجد جهاز لإخراج الصوت"));
+}
+
+// The download copy lives in the user's cache: made when missing, skipped
+// when it can't be written, and a disk that fills up is named as such.
+TEST_F(PlayerControlTest, TheCacheFolderAndItsFaults) {
+  struct Restore {
+    QByteArray xdg = qgetenv("XDG_CACHE_HOME");
+    rlimit limit{};
+    Restore() { getrlimit(RLIMIT_FSIZE, &limit); }
+    ~Restore() {
+      qputenv("XDG_CACHE_HOME", xdg);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+  } restore;
+  signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  QFile plain(root.filePath(QStringLiteral("plain")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const QString fresh = root.filePath(QStringLiteral("fresh/.cache"));
+  enum Outcome { kPlaysWithCopy, kPlaysFromMemory, kDiskFault };
+  struct Case {
+    const char* name;
+    QString folder;
+    rlim_t file_limit;  // RLIM_INFINITY: none
+    Outcome outcome;
+  } cases[] = {
+      {"a fresh account without a cache", fresh, RLIM_INFINITY, kPlaysWithCopy},
+      {"a cache that can't be made", root.filePath(QStringLiteral("plain/.cache")), RLIM_INFINITY,
+       kPlaysFromMemory},
+      {"a disk that fills up", fresh, 6000, kDiskFault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qputenv("XDG_CACHE_HOME", c.folder.toUtf8());
+    rlimit limit = restore.limit;
+    limit.rlim_cur = c.file_limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const size_t sink = log_->count();
+    Put(server_.Url("/dnet.ram"));
+    Call(kDispPlayClip);
+    bool copied = false;
+    ASSERT_TRUE(WaitFor([&] {
+      copied = copied || !QDir(c.folder).entryList({QStringLiteral("olmervane-*")}).isEmpty();
+      return phase() == PlayerPhase::kFinished || phase() == PlayerPhase::kError;
+    }));
+    setrlimit(RLIMIT_FSIZE, &restore.limit);
+    if (c.outcome == kDiskFault) {
+      EXPECT_EQ(control_->status().error, PlayerError::kDiskFault);
+      EXPECT_EQ(control_->panel()->status_text(), Text(u8"تعذّرت الكتابة على القرص"));
+      continue;
+    }
+    EXPECT_EQ(phase(), PlayerPhase::kFinished) << control_->panel()->status_text().toStdString();
+    EXPECT_GT(log_->sink(sink).buffers, 50);
+    EXPECT_EQ(copied, c.outcome == kPlaysWithCopy);
+  }
+  // Once done, the copy is gone.
+  EXPECT_TRUE(WaitFor([&] {
+    return QDir(fresh).entryList({QStringLiteral("olmervane-*")}).isEmpty();
+  }, 3000));
+}
+
+// Only this program's copies whose process is gone go; nothing else.
+TEST(StaleCopiesTest, RemovesOnlyOurOwnOfProcessesGone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const QString dead = QString::number(gone);
+  const QString mine = QString::number(QCoreApplication::applicationPid());
+  auto make = [&](const QString& name) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  };
+  make(QStringLiteral("olmervane-%1-Ab3dE9").arg(dead));  // a crash's leftover
+  make(QStringLiteral("olmervane-%1-Zz0000").arg(dead));
+  const QStringList kept = {
+      QStringLiteral("olmervane-%1-Ab3dE9").arg(mine),  // this process's own
+      QStringLiteral("olmervane-1-Ab3dE9"),             // a process alive
+      QStringLiteral("olmervane-%1-Ab3dE").arg(dead),   // not our name
+      QStringLiteral("olmervane-%1-Ab3dE9.bak").arg(dead),
+      QStringLiteral("totem-%1-Ab3dE9").arg(dead),
+      QStringLiteral("olmervane-x%1-Ab3dE9").arg(dead),
+  };
+  for (const QString& name : kept) make(name);
+  QDir(dir.path()).mkdir(QStringLiteral("olmervane-%1-Dir000").arg(dead));
+  QFile::link(dir.filePath(kept[1]), dir.filePath(QStringLiteral("olmervane-%1-Link00").arg(dead)));
+
+  EXPECT_EQ(RemoveStaleCopies(dir.path().toStdString()), 2);
+  QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& name : kept) EXPECT_TRUE(left.contains(name)) << name.toStdString();
+  EXPECT_TRUE(left.contains(QStringLiteral("olmervane-%1-Dir000").arg(dead)));
+  EXPECT_TRUE(left.contains(QStringLiteral("olmervane-%1-Link00").arg(dead)));
+  EXPECT_EQ(left.size(), kept.size() + 2);
 }
 
 TEST_F(PlayerControlTest, VolumeCarriesOverToTheNextRecording) {
