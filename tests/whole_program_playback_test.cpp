@@ -3,6 +3,8 @@
 // proxy, here a local server that answers for the clip server.
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -68,6 +70,20 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   ASSERT_TRUE(runtime.StartUp());
   auto* form1 = static_cast<platform::QtWindow*>(runtime.start_up_window().get());
 
+  // A copy that a crashed run left behind: its process is gone.
+  const pid_t crashed = fork();
+  if (crashed == 0) _exit(0);
+  ASSERT_GT(crashed, 0);
+  waitpid(crashed, nullptr, 0);
+  const QString cache_dir = QString::fromUtf8(g_get_user_cache_dir());
+  QDir().mkpath(cache_dir);
+  const QString stale = cache_dir + QStringLiteral("/olmervane-%1-Ab3dE9").arg(crashed);
+  {
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("left over");
+  }
+
   auto* combo = qobject_cast<QComboBox*>(form1->control("Combo1"));
   combo->setCurrentIndex(9);
   qobject_cast<QPushButton*>(form1->control("Command1"))->click();
@@ -76,6 +92,7 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   EXPECT_EQ(proxy.hits(metafile), 1);
   EXPECT_GE(proxy.hits(stream), 1);
   EXPECT_TRUE(runtime.reported_errors().empty());
+  EXPECT_FALSE(QFileInfo::exists(stale)) << "the first stream clears what a crash left";
 
   qobject_cast<QPushButton*>(form1->control("Command3"))->click();
 

@@ -132,7 +132,8 @@ GstPadProbeReturn OnSchedulingQuery(GstPad* pad, GstPadProbeInfo* info, gpointer
     const bool far_index = d.header.state == RealMediaHeader::State::kParsed &&
                            d.header.index_offset > 0 && d.received < d.header.index_offset;
     const bool far_server = d.first_data_us - d.asked_us > kNearUs;
-    if (!far_index || !far_server) return GST_PAD_PROBE_OK;
+    // Once chosen, for every element after it too.
+    if (!guard.in_order && (!far_index || !far_server)) return GST_PAD_PROBE_OK;
     guard.in_order = true;
     guard.in_order_pad.reset(GST_PAD(gst_object_ref(pad)));
   }
@@ -325,11 +326,21 @@ int HttpStatusIn(std::string_view details) {
   return status;
 }
 
-PlayerError ErrorFor(const GError* error, const char* debug, bool missing_plugin) {
+// The HTTP status souphttpsrc puts in the error's details; older versions
+// only name it in the debug text.
+int HttpStatusOf(GstMessage* message, std::string_view debug) {
+  const GstStructure* details = nullptr;
+  gst_message_parse_error_details(message, &details);
+  guint status = 0;
+  if (details && gst_structure_get_uint(details, "http-status-code", &status))
+    return static_cast<int>(status);
+  return HttpStatusIn(debug);
+}
+
+PlayerError ErrorFor(const GError* error, const char* debug, int status, bool missing_plugin) {
   if (missing_plugin) return PlayerError::kUnsupportedStream;
   const std::string_view text = error && error->message ? error->message : "";
   const std::string_view details = debug ? debug : "";
-  const int status = HttpStatusIn(details);
   if (status == 404 || status == 410) return PlayerError::kNotFound;
   // libsoup follows redirects to http(s) itself; one that comes back was elsewhere.
   if (status >= 300 && status <= 399) return PlayerError::kRefusedAddress;
@@ -611,6 +622,11 @@ void StreamEngine::Close() {
   std::unique_ptr<Session> session = std::move(session_);
   if (!session->gate) return;
   {
+    // The pad's probe holds the guard: a guard holding the pad would keep both.
+    std::lock_guard lock(session->guard->mutex);
+    session->guard->in_order_pad.reset();
+  }
+  {
     std::lock_guard lock(pipe_->mutex);
     pipe_->current = 0;
     g_object_set(session->gate.get(), "drop", TRUE, nullptr);
@@ -766,7 +782,8 @@ void StreamEngine::Tick() {
   // Every wait has an end: wanting to play, and neither bytes nor playback
   // moving for the stream timeout.
   constexpr int64_t kMovedBytes = 1024;
-  if (!(s.playing || s.held) || received >= s.moved_bytes + kMovedBytes || s.position_ms > s.moved_position) {
+  if (!(s.playing || s.held) || received >= s.moved_bytes + kMovedBytes ||
+      s.position_ms > s.moved_position) {
     s.moved_us = now;
     s.moved_bytes = received;
     s.moved_position = s.position_ms;
@@ -814,7 +831,9 @@ void StreamEngine::Handle(GstMessage* message) {
       gst_message_parse_error(message, &raw_error, &raw_debug);
       GErrorPtr error(raw_error);
       GCharPtr debug(raw_debug);
-      PlayerError kind = ErrorFor(error.get(), debug.get(), s.missing_plugin);
+      PlayerError kind =
+          ErrorFor(error.get(), debug.get(), HttpStatusOf(message, debug ? debug.get() : ""),
+                   s.missing_plugin);
       if (s.guard->refused) {
         kind = PlayerError::kRefusedAddress;
       } else if (GST_IS_ELEMENT(GST_MESSAGE_SRC(message)) &&

@@ -80,11 +80,15 @@ TEST(PlayerLeakTest, NothingOfAnEndedStreamStaysAlive) {
   options.audio_sink = "fakesink sync=false";  // as fast as it decodes
   PlayerControl control(options);
   control.SetClipAddress(server.Url("/tone.ram").toStdString());
-  constexpr int kStreams = 6;
-  for (int i = 0; i < kStreams; ++i) {
-    control.Play();
-    ASSERT_TRUE(WaitFor([&] { return control.status().phase == PlayerPhase::kFinished; }, 15000))
-        << "stream " << i;
+  // Near the server the demuxer reads the copy at will; with a round trip
+  // it is given the stream in order: both ways.
+  for (int round_trip_ms : {0, 40}) {
+    server.SetLink(round_trip_ms, 0);
+    for (int i = 0; i < 3; ++i) {
+      control.Play();
+      ASSERT_TRUE(WaitFor([&] { return control.status().phase == PlayerPhase::kFinished; }, 15000))
+          << "stream " << i << ", round trip " << round_trip_ms << " ms";
+    }
   }
   ASSERT_TRUE(gst_tracing_get_active_tracers() != nullptr) << "the leaks tracer is not running";
 
