@@ -127,11 +127,11 @@ class Monitor {
   bool Start() {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { Read(); });
-    process_.start(QStringLiteral("parec"),
-                   {QStringLiteral("-d"), QStringLiteral("bench.monitor"),
-                    QStringLiteral("--format=s16le"), QStringLiteral("--rate=8000"),
-                    QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"),
-                    QStringLiteral("--raw")});
+    process_.start(
+        QStringLiteral("parec"),
+        {QStringLiteral("-d"), QStringLiteral("bench.monitor"), QStringLiteral("--format=s16le"),
+         QStringLiteral("--rate=8000"), QStringLiteral("--channels=1"),
+         QStringLiteral("--latency-msec=10"), QStringLiteral("--raw")});
     if (!process_.waitForStarted(5000)) return false;
     QElapsedTimer wait;
     wait.start();
@@ -152,9 +152,7 @@ class Monitor {
     armed_ = true;
   }
   int64_t first_sound_ms() const { return first_sound_ms_; }  // after Arm, -1: none yet
-  double heard_s() const {
-    return last_loud_ < 0 ? 0 : double(last_loud_ - first_sample_) / kRate;
-  }
+  double heard_s() const { return last_loud_ < 0 ? 0 : double(last_loud_ - first_sample_) / kRate; }
   int stalls() const { return stalls_; }
   int64_t stalled_ms() const { return stalled_ms_; }
   // Silence that goes on now (the end, or a stall still open).
@@ -282,8 +280,9 @@ int main(int argc, char** argv) {
   TestHttpServer server;
   if (!server.Listen()) return 1;
   server.Set(QStringLiteral("/long.rm"), {200, recording, "audio/x-pn-realaudio", {}});
-  server.Set(QStringLiteral("/long.ram"),
-             {200, server.Url(QStringLiteral("/long.rm")).toUtf8() + "\n", "audio/x-pn-realaudio", {}});
+  server.Set(
+      QStringLiteral("/long.ram"),
+      {200, server.Url(QStringLiteral("/long.rm")).toUtf8() + "\n", "audio/x-pn-realaudio", {}});
 
   Monitor monitor;
   if (!monitor.Start()) {
@@ -296,8 +295,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(recording.size()), recording.size() * 8 / 42.0 / 1000);
   std::printf("each cell: Play -> first sound, then stalls (time silent) in the first %.0f s\n\n",
               watch_s);
-  std::printf("%-22s %-34s %-34s %-34s\n", "link", "olmervane (from the metafile)",
-              "gst-play-1.0", mpv.isEmpty() ? "mpv (not installed)" : "mpv");
+  std::printf("%-22s %-34s %-34s %-34s\n", "link", "olmervane (from the metafile)", "gst-play-1.0",
+              mpv.isEmpty() ? "mpv (not installed)" : "mpv");
   struct Profile {
     const char* name;
     int round_trip_ms;
@@ -313,18 +312,19 @@ int main(int argc, char** argv) {
   for (const Profile& p : profiles) {
     server.SetLink(p.round_trip_ms, p.bits_per_second);
     const Result ours = RunOurs(server, monitor, watch_s);
-    const Result gst = gst_play.isEmpty()
-                           ? Result{}
-                           : RunProgram(gst_play, {QStringLiteral("--no-interactive"),
-                                                   QStringLiteral("-q"), stream},
-                                        monitor, watch_s);
+    const Result gst =
+        gst_play.isEmpty()
+            ? Result{}
+            : RunProgram(gst_play,
+                         {QStringLiteral("--no-interactive"), QStringLiteral("-q"), stream},
+                         monitor, watch_s);
     const Result theirs =
-        mpv.isEmpty() ? Result{}
-                      : RunProgram(mpv,
-                                   {QStringLiteral("--no-config"), QStringLiteral("--no-video"),
-                                    QStringLiteral("--ao=pulse"), QStringLiteral("--really-quiet"),
-                                    stream},
-                                   monitor, watch_s);
+        mpv.isEmpty()
+            ? Result{}
+            : RunProgram(mpv,
+                         {QStringLiteral("--no-config"), QStringLiteral("--no-video"),
+                          QStringLiteral("--ao=pulse"), QStringLiteral("--really-quiet"), stream},
+                         monitor, watch_s);
     std::printf("%-22s %-34s %-34s %-34s\n", p.name, Cell(ours).c_str(),
                 gst_play.isEmpty() ? "not installed" : Cell(gst).c_str(),
                 mpv.isEmpty() ? "-" : Cell(theirs).c_str());
@@ -337,8 +337,9 @@ int main(int argc, char** argv) {
   server.SetLink(0, 0);
   fixture.seek(0);
   server.Set(QStringLiteral("/short.rm"), {200, fixture.readAll(), "audio/x-pn-realaudio", {}});
-  server.Set(QStringLiteral("/short.ram"),
-             {200, server.Url(QStringLiteral("/short.rm")).toUtf8() + "\n", "audio/x-pn-realaudio", {}});
+  server.Set(
+      QStringLiteral("/short.ram"),
+      {200, server.Url(QStringLiteral("/short.rm")).toUtf8() + "\n", "audio/x-pn-realaudio", {}});
   PlayerOptions fast;
   fast.audio_sink = "fakesink sync=false";
   PlayerControl control(fast);
@@ -352,7 +353,8 @@ int main(int argc, char** argv) {
     if (i == 0) after_first = RssKb();
   }
   Spin(500);
-  std::printf("\nmemory over 60 recordings: %ld KiB after the first, %ld KiB after the 60th (%+ld KiB)\n",
-              after_first, RssKb(), RssKb() - after_first);
+  std::printf(
+      "\nmemory over 60 recordings: %ld KiB after the first, %ld KiB after the 60th (%+ld KiB)\n",
+      after_first, RssKb(), RssKb() - after_first);
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "platform/player/download_copy.h"
 
 #include <dirent.h>
-#include <glib/gstdio.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -11,7 +11,7 @@ struct RealMediaHeader {
   enum class State { kNeedMore, kParsed, kNotRealMedia } state = State::kNeedMore;
   uint32_t avg_bitrate = 0;  // bits per second; 0 when not given
   uint32_t duration_ms = 0;
-  bool has_index = false;  // without one a demuxer cannot seek
+  bool has_index = false;     // without one a demuxer cannot seek
   uint32_t index_offset = 0;  // where it is in the file
 };
 

@@ -26,7 +26,8 @@ StartDecision DecideStart(const DownloadProgress& p, bool playing) {
   // Audio in hand beyond where playback is.
   const double in_hand_ms =
       p.received_bytes * 1000.0 / byte_rate_needed - static_cast<double>(p.position_ms);
-  const double play_left_ms = static_cast<double>(std::max<int64_t>(p.duration_ms - p.position_ms, 0));
+  const double play_left_ms =
+      static_cast<double>(std::max<int64_t>(p.duration_ms - p.position_ms, 0));
   if (p.receiving_ms < kMeasureMs) {
     d.percent = 0;
     return d;
@@ -46,8 +47,7 @@ StartDecision DecideStart(const DownloadProgress& p, bool playing) {
     return d;
   }
   // Bytes needed before the rest comes in time: left * margin / rate <= play left - lead.
-  const double allowed_left =
-      std::max(0.0, (play_left_ms - kLeadMs) * rate / 1000.0 / kRateMargin);
+  const double allowed_left = std::max(0.0, (play_left_ms - kLeadMs) * rate / 1000.0 / kRateMargin);
   const double needed = std::max(1.0, static_cast<double>(p.total_bytes) - allowed_left);
   d.percent = std::clamp(static_cast<int>(p.received_bytes * 100.0 / needed), 0, 99);
   return d;

@@ -43,7 +43,7 @@ struct SourceGuard {
   };
   std::mutex mutex;
   Download download;
-  bool in_order = false;  // the demuxer is given the stream in order, and can't seek
+  bool in_order = false;   // the demuxer is given the stream in order, and can't seek
   GstPadPtr in_order_pad;  // where it is given it
 };
 
@@ -183,7 +183,6 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
   if (name == "fakesrc" && WithinRtspSource(element)) return;
   Refuse(element, *(*static_cast<SharedSlot*>(data))->Get());
 }
-
 
 GstPadProbeReturn OnSourceData(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
   SourceGuard& guard = **static_cast<std::shared_ptr<SourceGuard>*>(data);
@@ -440,7 +439,7 @@ struct StreamEngine::Session {
   bool preroll_asked = true;  // until its answer, PAUSED on the bus may be an older one
   bool reached_playing = false;
   bool seekable = false;
-  bool playing = true;  // what the control wants
+  bool playing = true;         // what the control wants
   bool asked_playing = false;  // what the pipeline was last told
   // The start policy: held back until enough has come in. Decided from our
   // own measure of the download where it can be, else from the download
@@ -707,8 +706,8 @@ void StreamEngine::Prerolled() {
     // A RealMedia file without an index can't be sought in: say so at once.
     s.own_policy = header.state == RealMediaHeader::State::kParsed &&
                    s.guard->download.total_bytes > 0 && header.duration_ms > 0;
-    s.seekable = (header.state != RealMediaHeader::State::kParsed || header.has_index) &&
-                 !s.guard->in_order;
+    s.seekable =
+        (header.state != RealMediaHeader::State::kParsed || header.has_index) && !s.guard->in_order;
   }
   if (!s.own_policy) {
     // Never on to PLAYING below the level the download buffer wants.

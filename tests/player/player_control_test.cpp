@@ -2,20 +2,19 @@
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAccessible>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -79,9 +78,9 @@ struct AudioLog {
   struct Sink {
     int rate = 0;
     int64_t buffers = 0;
-    int peak = 0;       // loudest sample of the stream so far
-    int last_peak = 0;  // loudest sample of the latest buffer
-    int64_t last_us = 0;     // monotonic time of the latest buffer's rendering
+    int peak = 0;                // loudest sample of the stream so far
+    int last_peak = 0;           // loudest sample of the latest buffer
+    int64_t last_us = 0;         // monotonic time of the latest buffer's rendering
     int64_t longest_gap_us = 0;  // between two rendered buffers: a stall shows here
   };
   std::mutex mutex;
@@ -753,8 +752,7 @@ TEST_F(PlayerControlTest, AHeaderClaimingFourGibibytesStillEnds) {
     Put(server_.Url(path + QStringLiteral("m")));
     Call(kDispPlayClip);
     EXPECT_TRUE(WaitFor(
-        [&] { return phase() == PlayerPhase::kFinished || phase() == PlayerPhase::kError; },
-        15000))
+        [&] { return phase() == PlayerPhase::kFinished || phase() == PlayerPhase::kError; }, 15000))
         << control_->panel()->status_text().toStdString();
     Call(kDispStopClip);
   }
@@ -831,9 +829,8 @@ TEST_F(PlayerControlTest, TheCacheFolderAndItsFaults) {
     EXPECT_EQ(copied, c.outcome == kPlaysWithCopy);
   }
   // Once done, the copy is gone.
-  EXPECT_TRUE(WaitFor([&] {
-    return QDir(fresh).entryList({QStringLiteral("olmervane-*")}).isEmpty();
-  }, 3000));
+  EXPECT_TRUE(WaitFor(
+      [&] { return QDir(fresh).entryList({QStringLiteral("olmervane-*")}).isEmpty(); }, 3000));
 }
 
 // Only this program's copies whose process is gone go; nothing else.
@@ -866,7 +863,8 @@ TEST(StaleCopiesTest, RemovesOnlyOurOwnOfProcessesGone) {
   QFile::link(dir.filePath(kept[1]), dir.filePath(QStringLiteral("olmervane-%1-Link00").arg(dead)));
 
   EXPECT_EQ(RemoveStaleCopies(dir.path().toStdString()), 2);
-  QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  QStringList left =
+      QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
   for (const QString& name : kept) EXPECT_TRUE(left.contains(name)) << name.toStdString();
   EXPECT_TRUE(left.contains(QStringLiteral("olmervane-%1-Dir000").arg(dead)));
   EXPECT_TRUE(left.contains(QStringLiteral("olmervane-%1-Link00").arg(dead)));

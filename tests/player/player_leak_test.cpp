@@ -49,8 +49,7 @@ std::map<std::string, int> LiveObjects() {
     if (!live) continue;
     const GValue* list = gst_structure_get_value(live, "live-objects-list");
     for (guint i = 0; list && i < gst_value_list_get_size(list); ++i) {
-      const GstStructure* info =
-          gst_value_get_structure(gst_value_list_get_value(list, i));
+      const GstStructure* info = gst_value_get_structure(gst_value_list_get_value(list, i));
       // The field's type is the object's own.
       if (const GValue* object = gst_structure_get_value(info, "object"))
         ++count[G_VALUE_TYPE_NAME(object)];
@@ -74,7 +73,8 @@ TEST(PlayerLeakTest, NothingOfAnEndedStreamStaysAlive) {
   QFile fixture(QStringLiteral(PLAYER_FIXTURES_DIR "/tone_dnet.rm"));
   ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
   server.Set("/tone.rm", {200, fixture.readAll(), "audio/x-pn-realaudio", {}});
-  server.Set("/tone.ram", {200, server.Url("/tone.rm").toUtf8() + "\n", "audio/x-pn-realaudio", {}});
+  server.Set("/tone.ram",
+             {200, server.Url("/tone.rm").toUtf8() + "\n", "audio/x-pn-realaudio", {}});
 
   PlayerOptions options;
   options.audio_sink = "fakesink sync=false";  // as fast as it decodes

@@ -107,21 +107,21 @@ void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& request) {
       auto clock = std::make_shared<QElapsedTimer>();
       clock->start();
       const bool close = route.mode == Route::kUnsized;
-      QObject::connect(timer, &QTimer::timeout, guard,
-                       [this, path, s = guard.data(), timer, sent, clock, all, link_bytes_per_ms,
-                        close] {
-                         const qsizetype allowed = std::min<qsizetype>(
-                             all.size(), static_cast<qsizetype>(clock->elapsed() * link_bytes_per_ms));
-                         if (allowed > *sent) {
-                           s->write(all.mid(*sent, allowed - *sent));
-                           sent_[path] += allowed - *sent;
-                           *sent = allowed;
-                         }
-                         if (*sent >= all.size()) {
-                           timer->stop();
-                           if (close) s->disconnectFromHost();
-                         }
-                       });
+      QObject::connect(
+          timer, &QTimer::timeout, guard,
+          [this, path, s = guard.data(), timer, sent, clock, all, link_bytes_per_ms, close] {
+            const qsizetype allowed = std::min<qsizetype>(
+                all.size(), static_cast<qsizetype>(clock->elapsed() * link_bytes_per_ms));
+            if (allowed > *sent) {
+              s->write(all.mid(*sent, allowed - *sent));
+              sent_[path] += allowed - *sent;
+              *sent = allowed;
+            }
+            if (*sent >= all.size()) {
+              timer->stop();
+              if (close) s->disconnectFromHost();
+            }
+          });
       timer->start(5);
       return;
     }
