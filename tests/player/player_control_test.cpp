@@ -356,12 +356,12 @@ TEST_F(PlayerControlTest, PauseHoldsPlayResumesStopEnds) {
 }
 
 TEST_F(PlayerControlTest, ShowsBufferingOfASlowStream) {
-  // Slower than it plays (14.4 kbit/s): playback waits, with a percentage.
+  // Slower than it plays: playback waits, with a percentage.
   // (A file with its index at the end would first wait for the index.)
   TestHttpServer::Route slow;
   slow.body = Fixture("tone_14_4.rm");
   slow.mode = TestHttpServer::Route::kTrickle;
-  slow.bytes_per_second = 1200;
+  slow.bytes_per_second = 600;  // a third of what playback takes: it must wait
   server_.Set("/slow.rm", slow);
   Metafile("/slow.ram", server_.Url("/slow.rm").toUtf8());
   Put(server_.Url("/slow.ram"));

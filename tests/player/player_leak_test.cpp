@@ -4,7 +4,9 @@
 
 // Before GStreamer starts, or the tracer is not there.
 static const bool kTracing = [] {
-  g_setenv("GST_TRACERS", "leaks", TRUE);
+  // Elements only: buffers and events die on streaming threads while the
+  // tracer lists them.
+  g_setenv("GST_TRACERS", "leaks(GstElement)", TRUE);
   return true;
 }();
 
@@ -94,6 +96,9 @@ TEST(PlayerLeakTest, NothingOfAnEndedStreamStaysAlive) {
 
   // The elements of one stream are what playbin builds for it; the pipeline
   // at rest may keep the last one's until the next begins.
+  QEventLoop settle;  // the worker winds the last stream down
+  QTimer::singleShot(500, &settle, &QEventLoop::quit);
+  settle.exec();
   std::map<std::string, int> live;
   const char* per_stream[] = {"GstSoupHTTPSrc", "GstDownloadBuffer", "GstRMDemux",
                               "GstURIDecodeBin", "GstDecodeBin"};
