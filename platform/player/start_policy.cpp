@@ -8,7 +8,8 @@ namespace {
 constexpr double kRateMargin = 1.08;  // the rate measured may be this much too kind
 constexpr int64_t kLeadMs = 500;      // audio in hand before the first sound
 constexpr int64_t kUnderrunMs = 150;  // less than this ahead while playing: hold
-constexpr int64_t kMeasureMs = 80;    // a rate measured over less says little
+constexpr int64_t kMeasureMs = 80;    // a rate measured over less says little...
+constexpr int64_t kBurstMs = 2000;    // ...unless that little time brought this much sound
 
 }  // namespace
 
@@ -28,11 +29,12 @@ StartDecision DecideStart(const DownloadProgress& p, bool playing) {
       p.received_bytes * 1000.0 / byte_rate_needed - static_cast<double>(p.position_ms);
   const double play_left_ms =
       static_cast<double>(std::max<int64_t>(p.duration_ms - p.position_ms, 0));
-  if (p.receiving_ms < kMeasureMs) {
+  if (p.receiving_ms < kMeasureMs && in_hand_ms < kBurstMs) {
     d.percent = 0;
     return d;
   }
-  const double rate = p.received_bytes * 1000.0 / static_cast<double>(p.receiving_ms);
+  const double rate =
+      p.received_bytes * 1000.0 / static_cast<double>(std::max<int64_t>(p.receiving_ms, 1));
   const double left_bytes = static_cast<double>(p.total_bytes - p.received_bytes);
   const double download_left_ms = rate > 0 ? left_bytes * 1000.0 / rate : 1e18;
   if (playing) {

@@ -76,6 +76,7 @@ TEST(StartPolicyTest, StartsOnceTheDownloadOutrunsPlayback) {
       {"twice as fast, half a second in hand", After(300, 2.0), false, true, true},
       {"twice as fast, too little in hand", After(200, 2.0), false, true, false},
       {"rate not measured yet", After(60, 20.0), false, true, false},
+      {"a fast link's first 40 ms: 2.4 s of sound", After(40, 60.0), false, true, true},
       {"a quarter faster, once in hand", After(500, 1.25), false, true, true},
       {"slower than playback", After(2000, 0.8), false, true, false},
       {"as fast as playback", After(2000, 1.0), false, true, false},
