@@ -3,6 +3,8 @@
 // proxy, here a local server that answers for the clip server.
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -71,6 +73,20 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   // The idle window has not loaded GStreamer; the first Play does.
   EXPECT_FALSE(testing::WaitFor([] { return gst_is_initialized() != FALSE; }, 300));
 
+  // A copy that a crashed run left behind: its process is gone.
+  const pid_t crashed = fork();
+  if (crashed == 0) _exit(0);
+  ASSERT_GT(crashed, 0);
+  waitpid(crashed, nullptr, 0);
+  const QString cache_dir = QString::fromUtf8(g_get_user_cache_dir());
+  QDir().mkpath(cache_dir);
+  const QString stale = cache_dir + QStringLiteral("/olmervane-%1-Ab3dE9").arg(crashed);
+  {
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("left over");
+  }
+
   auto* combo = qobject_cast<QComboBox*>(form1->control("Combo1"));
   combo->setCurrentIndex(9);
   qobject_cast<QPushButton*>(form1->control("Command1"))->click();
@@ -79,6 +95,7 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   EXPECT_EQ(proxy.hits(metafile), 1);
   EXPECT_GE(proxy.hits(stream), 1);
   EXPECT_TRUE(runtime.reported_errors().empty());
+  EXPECT_FALSE(QFileInfo::exists(stale)) << "the first stream clears what a crash left";
 
   qobject_cast<QPushButton*>(form1->control("Command3"))->click();
 
@@ -99,6 +116,10 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
   ASSERT_TRUE(testing::WaitFor([&] { return g_buffers.load() > 0 && held().size() == 1; }, 20000));
   const QStringList copies = held();
   ASSERT_EQ(copies.size(), 1);
+  // Named as this program's, with its process id.
+  EXPECT_TRUE(QFileInfo(copies[0]).fileName().startsWith(
+      QStringLiteral("olmervane-%1-").arg(QCoreApplication::applicationPid())))
+      << copies[0].toStdString();
   owned.reset();
   EXPECT_TRUE(testing::WaitFor([&] { return !QFileInfo::exists(copies[0]); }, 5000))
       << copies[0].toStdString();

@@ -30,6 +30,8 @@ enum class PlayerError {
   kConnectionLost,     // cut while reading
   kTimedOut,
   kEngineUnavailable,  // GStreamer could not start
+  kNoSoundOutput,      // no sound card nor sound server to play to
+  kDiskFault,          // the download copy could not be written
 };
 
 struct PlayerStatus {

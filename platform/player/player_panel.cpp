@@ -1,6 +1,7 @@
 #include "platform/player/player_panel.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QStyle>
 
 namespace olmervane::platform {
@@ -63,6 +64,10 @@ QString PlayerStatusText(const PlayerStatus& status) {
           return QString::fromUtf8(u8"انتهت مهلة الاتصال بالخادم");
         case PlayerError::kEngineUnavailable:
           return QString::fromUtf8(u8"محرك الصوت غير متاح");
+        case PlayerError::kNoSoundOutput:
+          return QString::fromUtf8(u8"لا يوجد جهاز لإخراج الصوت");
+        case PlayerError::kDiskFault:
+          return QString::fromUtf8(u8"تعذّرت الكتابة على القرص");
       }
       return QString::fromUtf8(u8"خطأ في التشغيل");
   }
@@ -156,11 +161,17 @@ PlayerPanel::PlayerPanel(QWidget* parent) : QWidget(parent) {
   connect(volume_, &QSlider::valueChanged, this, &PlayerPanel::volumeChanged);
   // Keys and clicks on the groove seek at once; a drag seeks when let go.
   connect(position_, &QSlider::actionTriggered, this, [this](int action) {
+    if (!seekable_) {
+      position_->setSliderPosition(position_->value());  // inert: stays put
+      return;
+    }
     if (action != QAbstractSlider::SliderMove && action != QAbstractSlider::SliderNoAction)
       emit seekRequested(position_->sliderPosition());
   });
-  connect(position_, &QSlider::sliderReleased, this,
-          [this] { emit seekRequested(position_->sliderPosition()); });
+  connect(position_, &QSlider::sliderReleased, this, [this] {
+    if (seekable_) emit seekRequested(position_->sliderPosition());
+  });
+  position_->installEventFilter(this);
 
   Show(PlayerStatus{}, PanelProgress{});
 }
@@ -231,7 +242,27 @@ void PlayerPanel::Show(const PlayerStatus& status, const PanelProgress& progress
     position_->setPageStep(30'000);
     position_->setValue(duration > 0 ? static_cast<int>(std::min(position, duration)) : 0);
   }
-  position_->setEnabled(progress.seekable && duration > 0 && shows_time);
+  SetSeekable(progress.seekable && duration > 0 && shows_time);
+}
+
+// Turning off the bar that has the keyboard would throw the focus to the
+// next control, where the listener's next key would change something else.
+// It stays where it is, inert, and goes off once the focus leaves it.
+void PlayerPanel::SetSeekable(bool seekable) {
+  const QString hint =
+      seekable ? QString() : QString::fromUtf8(u8"لا يمكن الانتقال داخل هذا التسجيل");
+  if (position_->accessibleDescription() != hint) {
+    position_->setAccessibleDescription(hint);
+    position_->setToolTip(hint);
+  }
+  seekable_ = seekable;
+  if (seekable || !position_->hasFocus()) position_->setEnabled(seekable);
+}
+
+bool PlayerPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == position_ && event->type() == QEvent::FocusOut && !seekable_)
+    position_->setEnabled(false);
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace olmervane::platform

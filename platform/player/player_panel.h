@@ -50,6 +50,8 @@ class PlayerPanel : public QWidget {
 
  private:
   void ShowPlayButton(bool pause);
+  void SetSeekable(bool seekable);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void ElideStatus();
   void resizeEvent(QResizeEvent* event) override;
 
@@ -61,6 +63,7 @@ class PlayerPanel : public QWidget {
   QLabel* time_;
   QString status_text_;
   bool play_is_pause_ = false;
+  bool seekable_ = false;
 };
 
 }  // namespace olmervane::platform

@@ -9,8 +9,10 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/player/download_copy.h"
 #include "platform/player/gst_worker.h"
 #include "platform/player/ram_metafile.h"
+#include "platform/player/realmedia_header.h"
 
 namespace olmervane::platform {
 namespace {
@@ -26,8 +28,23 @@ using SharedElement = std::shared_ptr<GstElement>;
 struct SourceGuard {
   std::string http_uri;  // set for http(s): its proxy is looked up off the UI thread
   guint timeout_s = 15;
+  std::string copy_template;  // the download copy's name; empty: kept in memory only
   std::atomic<bool> refused{false};
   std::atomic<gint64> last_data{0};  // monotonic µs of the source's latest buffer
+
+  // What has come in, for the start policy; written on the streaming thread.
+  struct Download {
+    std::vector<uint8_t> head;  // the file's first bytes, until its header is read
+    RealMediaHeader header;
+    int64_t total_bytes = -1;
+    int64_t received = 0;
+    gint64 first_data_us = 0;
+    gint64 asked_us = 0;  // when the source was set up to ask the server
+  };
+  std::mutex mutex;
+  Download download;
+  bool in_order = false;   // the demuxer is given the stream in order, and can't seek
+  GstPadPtr in_order_pad;  // where it is given it
 };
 
 // The pipeline's hooks are connected once and serve stream after stream:
@@ -96,10 +113,68 @@ void Refuse(GstElement* element, SourceGuard& guard) {
 
 using SharedSlot = std::shared_ptr<GuardSlot>;
 
+void DeleteGuard(gpointer data) { delete static_cast<std::shared_ptr<SourceGuard>*>(data); }
+
+// The demuxer reads a RealMedia file's index first when it may read at will,
+// and the index is at the end: on a link with any round trip that means
+// waiting for most of the file (or two more requests) before the first
+// sound. There it is given the stream in order: the sound starts at once,
+// and the file can't be sought in. Near the server, where the wait is
+// short, it reads at will and can seek.
+GstPadProbeReturn OnSchedulingQuery(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+  if (!query || GST_QUERY_TYPE(query) != GST_QUERY_SCHEDULING) return GST_PAD_PROBE_OK;
+  SourceGuard& guard = **static_cast<std::shared_ptr<SourceGuard>*>(data);
+  constexpr gint64 kNearUs = 40'000;  // from asking to the first byte: a LAN
+  {
+    std::lock_guard lock(guard.mutex);
+    const SourceGuard::Download& d = guard.download;
+    const bool far_index = d.header.state == RealMediaHeader::State::kParsed &&
+                           d.header.index_offset > 0 && d.received < d.header.index_offset;
+    const bool far_server = d.first_data_us - d.asked_us > kNearUs;
+    // Once chosen, for every element after it too.
+    if (!guard.in_order && (!far_index || !far_server)) return GST_PAD_PROBE_OK;
+    guard.in_order = true;
+    guard.in_order_pad.reset(GST_PAD(gst_object_ref(pad)));
+  }
+  gst_query_set_scheduling(query, GST_SCHEDULING_FLAG_SEQUENTIAL, 1, -1, 0);
+  gst_query_add_scheduling_mode(query, GST_PAD_MODE_PUSH);
+  return GST_PAD_PROBE_HANDLED;
+}
+
+// Keeps the download buffer's copy named as ours; only a name with no
+// place set (null) is left alone, since that turns the copy off.
+void OnCopyNamed(GObject* queue, GParamSpec* spec, gpointer data) {
+  auto* guard = static_cast<std::shared_ptr<SourceGuard>*>(data);
+  const std::string& wanted = (*guard)->copy_template;
+  gchar* raw = nullptr;
+  g_object_get(queue, "temp-template", &raw, nullptr);
+  GCharPtr current(raw);
+  if (current && wanted != current.get())
+    g_object_set(queue, "temp-template", wanted.c_str(), "temp-remove", TRUE, nullptr);
+  if (!spec) delete guard;  // the first look, called by hand
+}
+
 // Only network sources, and only the ones whose settings we control.
 void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
   GstElementFactory* factory = gst_element_get_factory(element);
   if (!factory) return;
+  if (FactoryName(element) == "downloadbuffer") {
+    // The download buffer: its copy goes where we checked it can, named as
+    // ours. Its bin names the copy after adding it, so we follow each naming.
+    const std::shared_ptr<SourceGuard> guard = (*static_cast<SharedSlot*>(data))->Get();
+    if (guard->copy_template.empty()) return;
+    g_signal_connect_data(
+        element, "notify::temp-template", G_CALLBACK(OnCopyNamed),
+        new std::shared_ptr<SourceGuard>(guard),
+        [](gpointer p, GClosure*) { delete static_cast<std::shared_ptr<SourceGuard>*>(p); },
+        GConnectFlags{});
+    OnCopyNamed(G_OBJECT(element), nullptr, new std::shared_ptr<SourceGuard>(guard));
+    if (GstPadPtr src{gst_element_get_static_pad(element, "src")})
+      gst_pad_add_probe(src.get(), GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, OnSchedulingQuery,
+                        new std::shared_ptr<SourceGuard>(guard), DeleteGuard);
+    return;
+  }
   const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
   if (!klass || !Contains(klass, "Source")) return;
   const std::string_view name = FactoryName(element);
@@ -109,10 +184,43 @@ void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
   Refuse(element, *(*static_cast<SharedSlot*>(data))->Get());
 }
 
-void DeleteGuard(gpointer data) { delete static_cast<std::shared_ptr<SourceGuard>*>(data); }
-
-GstPadProbeReturn OnSourceData(GstPad*, GstPadProbeInfo*, gpointer data) {
-  (*static_cast<std::shared_ptr<SourceGuard>*>(data))->last_data = g_get_monotonic_time();
+GstPadProbeReturn OnSourceData(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  SourceGuard& guard = **static_cast<std::shared_ptr<SourceGuard>*>(data);
+  const gint64 now = g_get_monotonic_time();
+  guard.last_data = now;
+  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+  if (!buffer) return GST_PAD_PROBE_OK;
+  const gsize size = gst_buffer_get_size(buffer);
+  bool ask_length = false;
+  {
+    std::lock_guard lock(guard.mutex);
+    SourceGuard::Download& d = guard.download;
+    if (d.first_data_us == 0) {
+      d.first_data_us = now;
+      ask_length = true;
+    }
+    d.received += static_cast<int64_t>(size);
+    // The header is read from the first bytes of the file only.
+    constexpr size_t kHeadLimit = 64 * 1024;
+    if (d.header.state == RealMediaHeader::State::kNeedMore &&
+        GST_BUFFER_OFFSET(buffer) == d.head.size() && d.head.size() < kHeadLimit) {
+      const size_t take = std::min(size, kHeadLimit - d.head.size());
+      const size_t at = d.head.size();
+      d.head.resize(at + take);
+      gst_buffer_extract(buffer, 0, d.head.data() + at, take);
+      d.header = ParseRealMediaHeader(d.head);
+      if (d.header.state != RealMediaHeader::State::kNeedMore) d.head = {};
+    }
+  }
+  if (ask_length) {
+    // The source knows the length from the server's answer.
+    gint64 total = -1;
+    if (GstElement* source = GST_ELEMENT(GST_PAD_PARENT(pad));
+        source && gst_element_query_duration(source, GST_FORMAT_BYTES, &total) && total > 0) {
+      std::lock_guard lock(guard.mutex);
+      guard.download.total_bytes = total;
+    }
+  }
   return GST_PAD_PROBE_OK;
 }
 
@@ -121,6 +229,10 @@ void OnSourceSetup(GstElement*, GstElement* source, gpointer data) {
   auto& guard = *shared;
   const std::string_view name = FactoryName(source);
   if (name == "souphttpsrc") {
+    {
+      std::lock_guard lock(guard.mutex);
+      guard.download.asked_us = g_get_monotonic_time();
+    }
     // When data last came tells a stall from a cut.
     GstPadPtr pad(gst_element_get_static_pad(source, "src"));
     if (pad)
@@ -150,14 +262,51 @@ void ConnectSlot(GstElement* pipeline, const char* signal, GCallback callback,
 // follows from the bus.
 enum class StateRequest { kOpen, kRestart, kChange };
 
+// autoaudiosink that found no sound card nor sound server plays into a
+// fakesink: the clock runs and nothing is heard.
+bool SoundGoesNowhere(GstElement* pipeline) {
+  GstElement* sink = nullptr;
+  g_object_get(pipeline, "audio-sink", &sink, nullptr);
+  if (!sink) return false;
+  GstElementPtr owned(sink);
+  bool nowhere = false;
+  auto look_into = [&nowhere](GstElement* element) {
+    if (FactoryName(element) != "autoaudiosink" || !GST_IS_BIN(element)) return;
+    GstIterator* children = gst_bin_iterate_elements(GST_BIN(element));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+      if (FactoryName(GST_ELEMENT(g_value_get_object(&item))) == "fakesink") nowhere = true;
+      g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
+  };
+  look_into(sink);
+  if (GST_IS_BIN(sink)) {
+    GstIterator* all = gst_bin_iterate_recurse(GST_BIN(sink));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(all, &item) == GST_ITERATOR_OK) {
+      look_into(GST_ELEMENT(g_value_get_object(&item)));
+      g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(all);
+  }
+  return nowhere;
+}
+
 void RunStateChange(const SharedElement& pipeline, GstState state, StateRequest request) {
   const GstStateChangeReturn result = gst_element_set_state(pipeline.get(), state);
+  // The sink has chosen its output by now (on its way up to READY).
+  const bool silent = request == StateRequest::kOpen && result != GST_STATE_CHANGE_FAILURE &&
+                      SoundGoesNowhere(pipeline.get());
   gst_element_post_message(
       pipeline.get(),
       gst_message_new_application(
           GST_OBJECT(pipeline.get()),
           gst_structure_new(kStateMessage, "result", G_TYPE_INT, static_cast<int>(result),
-                            "request", G_TYPE_INT, static_cast<int>(request), nullptr)));
+                            "request", G_TYPE_INT, static_cast<int>(request), "silent",
+                            G_TYPE_BOOLEAN, silent, nullptr)));
 }
 
 SharedElement Share(GstElement* element) {
@@ -176,11 +325,21 @@ int HttpStatusIn(std::string_view details) {
   return status;
 }
 
-PlayerError ErrorFor(const GError* error, const char* debug, bool missing_plugin) {
+// The HTTP status souphttpsrc puts in the error's details; older versions
+// only name it in the debug text.
+int HttpStatusOf(GstMessage* message, std::string_view debug) {
+  const GstStructure* details = nullptr;
+  gst_message_parse_error_details(message, &details);
+  guint status = 0;
+  if (details && gst_structure_get_uint(details, "http-status-code", &status))
+    return static_cast<int>(status);
+  return HttpStatusIn(debug);
+}
+
+PlayerError ErrorFor(const GError* error, const char* debug, int status, bool missing_plugin) {
   if (missing_plugin) return PlayerError::kUnsupportedStream;
   const std::string_view text = error && error->message ? error->message : "";
   const std::string_view details = debug ? debug : "";
-  const int status = HttpStatusIn(details);
   if (status == 404 || status == 410) return PlayerError::kNotFound;
   // libsoup follows redirects to http(s) itself; one that comes back was elsewhere.
   if (status >= 300 && status <= 399) return PlayerError::kRefusedAddress;
@@ -280,11 +439,28 @@ struct StreamEngine::Session {
   bool preroll_asked = true;  // until its answer, PAUSED on the bus may be an older one
   bool reached_playing = false;
   bool seekable = false;
-  bool playing = true;  // the state last asked for
+  bool playing = true;         // what the control wants
+  bool asked_playing = false;  // what the pipeline was last told
+  // The start policy: held back until enough has come in. Decided from our
+  // own measure of the download where it can be, else from the download
+  // buffer's level.
+  bool held = true;
+  int held_percent = -1;  // last reported while held
+  bool own_policy = false;
+  bool eos = false;
+  bool end_told = false;
+  // The watchdog: when something last moved (bytes in, playback on).
+  gint64 moved_us = 0;
+  int64_t moved_bytes = 0;
+  int64_t moved_position = -1;
+  int64_t position_ms = -1;  // as last asked
 };
 
 StreamEngine::StreamEngine(PlayerOptions options, Listener listener, QObject* parent)
-    : QObject(parent), options_(std::move(options)), listener_(std::move(listener)) {}
+    : QObject(parent), options_(std::move(options)), listener_(std::move(listener)) {
+  tick_.setInterval(100);
+  connect(&tick_, &QTimer::timeout, this, &StreamEngine::Tick);
+}
 
 StreamEngine::~StreamEngine() {
   Close();
@@ -347,6 +523,7 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
 
   session_ = std::make_unique<Session>();
   session_->generation = generation;
+  session_->moved_us = g_get_monotonic_time();
   // A maker gives a sink for each stream; a description, one for them all.
   SinkBin fresh;
   SharedElement new_sink;
@@ -381,6 +558,7 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
     std::lock_guard lock(pipe_->mutex);
     pipe_->current = generation;
   }
+  tick_.start();
   PostToGstWorker([pipe = pipe_, generation, uri, http, guard = std::move(guard),
                    bin = std::move(new_sink), gate = Share(sink.gate.get())] {
     {
@@ -391,9 +569,16 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
     GstElement* playbin = pipe->playbin.get();
     if (bin) g_object_set(playbin, "audio-sink", bin.get(), nullptr);
     // Audio only. An http recording is kept in a temporary file as it comes,
-    // so the demuxer can read it at will and the position bar can seek.
+    // so the demuxer can read it at will and the position bar can seek;
+    // where no file can be written it plays on from memory.
+    if (http) {
+      static std::once_flag cleaned;
+      std::call_once(cleaned, [] { RemoveStaleCopies(CacheFolder()); });
+      guard->copy_template = WritableCopyTemplate();
+    }
+    const bool copy = http && !guard->copy_template.empty();
     gst_util_set_object_arg(G_OBJECT(playbin), "flags",
-                            http ? "audio+soft-volume+download" : "audio+soft-volume");
+                            copy ? "audio+soft-volume+download" : "audio+soft-volume");
     g_object_set(playbin, "uri", uri.c_str(), nullptr);
     pipe->guards->Set(guard);
     {
@@ -416,16 +601,30 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
 void StreamEngine::SetPlaying(bool playing) {
   if (!session_ || !session_->gate) return;
   session_->playing = playing;
-  if (!session_->prerolled) return;  // the preroll's end applies it
+  ApplyState();
+}
+
+void StreamEngine::ApplyState() {
+  Session& s = *session_;
+  if (!s.prerolled) return;  // the preroll's end applies it
+  const bool playing = s.playing && !s.held;
+  if (playing == s.asked_playing) return;
+  s.asked_playing = playing;
   PostToGstWorker([p = Share(pipe_->playbin.get()), playing] {
     RunStateChange(p, playing ? GST_STATE_PLAYING : GST_STATE_PAUSED, StateRequest::kChange);
   });
 }
 
 void StreamEngine::Close() {
+  tick_.stop();
   if (!session_) return;
   std::unique_ptr<Session> session = std::move(session_);
   if (!session->gate) return;
+  {
+    // The pad's probe holds the guard: a guard holding the pad would keep both.
+    std::lock_guard lock(session->guard->mutex);
+    session->guard->in_order_pad.reset();
+  }
   {
     std::lock_guard lock(pipe_->mutex);
     pipe_->current = 0;
@@ -499,10 +698,118 @@ void StreamEngine::DrainBus() {
 void StreamEngine::Prerolled() {
   Session& s = *session_;
   s.prerolled = true;
-  if (s.playing)
-    PostToGstWorker([p = Share(pipe_->playbin.get())] {
-      RunStateChange(p, GST_STATE_PLAYING, StateRequest::kChange);
-    });
+  s.asked_playing = false;
+  GstElement* playbin = pipe_->playbin.get();
+  {
+    std::lock_guard lock(s.guard->mutex);
+    const RealMediaHeader& header = s.guard->download.header;
+    // A RealMedia file without an index can't be sought in: say so at once.
+    s.own_policy = header.state == RealMediaHeader::State::kParsed &&
+                   s.guard->download.total_bytes > 0 && header.duration_ms > 0;
+    s.seekable =
+        (header.state != RealMediaHeader::State::kParsed || header.has_index) && !s.guard->in_order;
+  }
+  if (!s.own_policy) {
+    // Never on to PLAYING below the level the download buffer wants.
+    GstQueryPtr query(gst_query_new_buffering(GST_FORMAT_PERCENT));
+    gboolean busy = FALSE;
+    gint percent = 100;
+    if (gst_element_query(playbin, query.get()))
+      gst_query_parse_buffering_percent(query.get(), &busy, &percent);
+    s.held = busy && percent < 100;
+    if (s.held) {
+      const uint64_t generation = s.generation;
+      s.held_percent = percent;
+      if (listener_.buffering) listener_.buffering(generation, percent);
+      if (!session_ || session_->generation != generation) return;
+    }
+  } else {
+    s.held = true;
+    Decide();
+    if (!session_) return;
+  }
+  ApplyState();
+}
+
+DownloadProgress StreamEngine::Measured() const {
+  const Session& s = *session_;
+  DownloadProgress p;
+  std::lock_guard lock(s.guard->mutex);
+  const SourceGuard::Download& d = s.guard->download;
+  p.total_bytes = d.total_bytes;
+  p.received_bytes = d.received;
+  p.receiving_ms = d.first_data_us ? (g_get_monotonic_time() - d.first_data_us) / 1000 : 0;
+  p.duration_ms = d.header.duration_ms;
+  p.position_ms = std::max<int64_t>(0, s.position_ms);
+  return p;
+}
+
+// Our start policy, against what has come in so far.
+void StreamEngine::Decide() {
+  Session& s = *session_;
+  if (!s.own_policy || s.eos) return;
+  const StartDecision d = DecideStart(Measured(), !s.held);
+  const uint64_t generation = s.generation;
+  if (!d.play && (!s.held || d.percent != s.held_percent)) {
+    s.held = true;
+    s.held_percent = d.percent;
+    if (listener_.buffering) listener_.buffering(generation, d.percent);
+  } else if (d.play && s.held) {
+    s.held = false;
+    s.held_percent = -1;
+    if (listener_.buffering) listener_.buffering(generation, 100);
+  }
+}
+
+void StreamEngine::Tick() {
+  if (!session_ || !session_->gate || session_->failed) return;
+  Session& s = *session_;
+  const uint64_t generation = s.generation;
+  const gint64 now = g_get_monotonic_time();
+  int64_t received = 0;
+  bool complete = false;
+  {
+    std::lock_guard lock(s.guard->mutex);
+    received = s.guard->download.received;
+    complete = s.guard->download.total_bytes > 0 && received >= s.guard->download.total_bytes;
+  }
+  if (s.reached_playing && s.asked_playing) {
+    gint64 value = 0;
+    if (gst_element_query_position(pipe_->playbin.get(), GST_FORMAT_TIME, &value) && value >= 0)
+      s.position_ms = value / GST_MSECOND;
+  }
+  // Every wait has an end: wanting to play, and neither bytes nor playback
+  // moving for the stream timeout.
+  constexpr int64_t kMovedBytes = 1024;
+  if (!(s.playing || s.held) || received >= s.moved_bytes + kMovedBytes ||
+      s.position_ms > s.moved_position) {
+    s.moved_us = now;
+    s.moved_bytes = received;
+    s.moved_position = s.position_ms;
+  } else if (now - s.moved_us >= options_.stream_timeout.count() * G_USEC_PER_SEC) {
+    // All of it came and still it won't play: the stream is at fault.
+    Fail(complete || s.eos ? PlayerError::kUnsupportedStream : PlayerError::kTimedOut);
+    return;
+  }
+  // Given in order, the download buffer stops at the end of its copy
+  // without saying so (GStreamer 1.22): say it for it.
+  if (complete && !s.eos && !s.end_told) {
+    GstPadPtr pad;
+    {
+      std::lock_guard lock(s.guard->mutex);
+      if (s.guard->in_order_pad) pad.reset(GST_PAD(gst_object_ref(s.guard->in_order_pad.get())));
+    }
+    if (pad && gst_pad_get_task_state(pad.get()) == GST_TASK_PAUSED) {
+      s.end_told = true;
+      PostToGstWorker([pad = std::shared_ptr<GstPad>(pad.release(), GstObjectUnref{})] {
+        gst_pad_push_event(pad.get(), gst_event_new_eos());
+      });
+    }
+  }
+  if (!s.prerolled) return;
+  Decide();
+  if (!session_ || session_->generation != generation) return;
+  ApplyState();
 }
 
 void StreamEngine::Fail(PlayerError error) {
@@ -523,9 +830,16 @@ void StreamEngine::Handle(GstMessage* message) {
       gst_message_parse_error(message, &raw_error, &raw_debug);
       GErrorPtr error(raw_error);
       GCharPtr debug(raw_debug);
-      PlayerError kind = ErrorFor(error.get(), debug.get(), s.missing_plugin);
+      PlayerError kind =
+          ErrorFor(error.get(), debug.get(), HttpStatusOf(message, debug ? debug.get() : ""),
+                   s.missing_plugin);
       if (s.guard->refused) {
         kind = PlayerError::kRefusedAddress;
+      } else if (GST_IS_ELEMENT(GST_MESSAGE_SRC(message)) &&
+                 FactoryName(GST_ELEMENT(GST_MESSAGE_SRC(message))) == "downloadbuffer" && error &&
+                 error->domain == GST_RESOURCE_ERROR) {
+        // The download copy could not be written: the disk, not the network.
+        kind = PlayerError::kDiskFault;
       } else if (GST_IS_ELEMENT(GST_MESSAGE_SRC(message)) &&
                  FactoryName(GST_ELEMENT(GST_MESSAGE_SRC(message))) == "souphttpsrc" &&
                  kind != PlayerError::kNotFound && kind != PlayerError::kServerError &&
@@ -540,12 +854,21 @@ void StreamEngine::Handle(GstMessage* message) {
       return;
     }
     case GST_MESSAGE_EOS:
+      s.eos = true;
       if (listener_.ended) listener_.ended(generation);
       return;
     case GST_MESSAGE_BUFFERING: {
+      // Where we measure the download ourselves, the buffer's level (of a
+      // file it is still filling) says nothing about running dry.
+      if (s.own_policy) return;
       gint percent = 0;
       gst_message_parse_buffering(message, &percent);
+      if (!s.prerolled) return;  // the preroll's end asks for the level
+      s.held = percent < 100;
+      s.held_percent = s.held ? percent : -1;
       if (listener_.buffering) listener_.buffering(generation, percent);
+      if (!session_ || session_->generation != generation) return;
+      ApplyState();
       return;
     }
     case GST_MESSAGE_STATE_CHANGED: {
@@ -561,11 +884,10 @@ void StreamEngine::Handle(GstMessage* message) {
       if (!s.reached_playing) {
         s.reached_playing = true;
         GstQueryPtr query(gst_query_new_seeking(GST_FORMAT_TIME));
-        if (gst_element_query(playbin, query.get())) {
-          gboolean seekable = FALSE;
+        gboolean seekable = FALSE;
+        if (gst_element_query(playbin, query.get()))
           gst_query_parse_seeking(query.get(), nullptr, &seekable, nullptr, nullptr);
-          s.seekable = seekable;
-        }
+        s.seekable = s.seekable && seekable;
       }
       if (listener_.playing) listener_.playing(generation);
       return;
@@ -583,16 +905,9 @@ void StreamEngine::Handle(GstMessage* message) {
       if (st && gst_structure_has_name(st, kSeekMessage)) {
         gboolean done = TRUE;
         gst_structure_get_boolean(st, "done", &done);
-        if (done) return;
-        // A demuxer that can't find the place (a RealMedia file without an
-        // index) stops where it is: start over from the beginning, no seeking.
-        s.seekable = false;
-        s.prerolled = false;
-        s.preroll_asked = true;
-        PostToGstWorker([p = Share(playbin)] {
-          gst_element_set_state(p.get(), GST_STATE_READY);
-          RunStateChange(p, GST_STATE_PAUSED, StateRequest::kRestart);
-        });
+        // One the demuxer refused leaves playback where it was; the bar
+        // stops offering what the stream can't do.
+        if (!done) s.seekable = false;
         return;
       }
       if (!st || !gst_structure_has_name(st, kStateMessage)) return;
@@ -602,6 +917,12 @@ void StreamEngine::Handle(GstMessage* message) {
       gst_structure_get_int(st, "request", &request);
       if (result == GST_STATE_CHANGE_FAILURE) {
         Fail(s.missing_plugin ? PlayerError::kUnsupportedStream : PlayerError::kUnreachable);
+        return;
+      }
+      gboolean silent = FALSE;
+      gst_structure_get_boolean(st, "silent", &silent);
+      if (silent) {
+        Fail(PlayerError::kNoSoundOutput);
         return;
       }
       if (request == static_cast<int>(StateRequest::kOpen) && !s.reported_open) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/player/gst_handles.h"
 #include "platform/player/player_machine.h"
 #include "platform/player/player_options.h"
+#include "platform/player/start_policy.h"
 
 namespace olmervane::platform {
 
@@ -61,6 +63,10 @@ class StreamEngine : public QObject {
   void Handle(GstMessage* message);
   void Fail(PlayerError error);
   void Prerolled();
+  void ApplyState();
+  void Decide();
+  void Tick();
+  DownloadProgress Measured() const;
 
   PlayerOptions options_;
   Listener listener_;
@@ -68,6 +74,7 @@ class StreamEngine : public QObject {
   std::unique_ptr<Session> session_;
   std::shared_ptr<Pipe> pipe_;  // shared with the worker's tasks
   std::unique_ptr<QSocketNotifier> notifier_;
+  QTimer tick_;  // the start policy and the watchdog
 };
 
 }  // namespace olmervane::platform

@@ -2,13 +2,19 @@
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -17,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/player/download_copy.h"
 #include "platform/player/gst_handles.h"
 #include "platform/runtime_error.h"
 #include "test_http_server.h"
@@ -72,8 +79,10 @@ struct AudioLog {
   struct Sink {
     int rate = 0;
     int64_t buffers = 0;
-    int peak = 0;       // loudest sample of the stream so far
-    int last_peak = 0;  // loudest sample of the latest buffer
+    int peak = 0;                // loudest sample of the stream so far
+    int last_peak = 0;           // loudest sample of the latest buffer
+    int64_t last_us = 0;         // monotonic time of the latest buffer's rendering
+    int64_t longest_gap_us = 0;  // between two rendered buffers: a stall shows here
   };
   std::mutex mutex;
   std::vector<Sink> sinks;
@@ -128,6 +137,9 @@ void OnHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
   AudioLog::Sink& s = h->log->sinks[h->index];
   s.rate = rate;
   ++s.buffers;
+  const int64_t now = g_get_monotonic_time();
+  if (s.last_us) s.longest_gap_us = std::max(s.longest_gap_us, now - s.last_us);
+  s.last_us = now;
   s.peak = std::max(s.peak, peak);
   s.last_peak = peak;
 }
@@ -350,12 +362,12 @@ TEST_F(PlayerControlTest, PauseHoldsPlayResumesStopEnds) {
 }
 
 TEST_F(PlayerControlTest, ShowsBufferingOfASlowStream) {
-  // Slower than it plays (14.4 kbit/s): playback waits, with a percentage.
+  // Slower than it plays: playback waits, with a percentage.
   // (A file with its index at the end would first wait for the index.)
   TestHttpServer::Route slow;
   slow.body = Fixture("tone_14_4.rm");
   slow.mode = TestHttpServer::Route::kTrickle;
-  slow.bytes_per_second = 1200;
+  slow.bytes_per_second = 600;  // a third of what playback takes: it must wait
   server_.Set("/slow.rm", slow);
   Metafile("/slow.ram", server_.Url("/slow.rm").toUtf8());
   Put(server_.Url("/slow.ram"));
@@ -371,6 +383,53 @@ TEST_F(PlayerControlTest, ShowsBufferingOfASlowStream) {
   ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished, 20000));
 }
 
+// Over links a little or much faster than the recording plays, round trips
+// and all, the sound starts once and runs to the end without a pause.
+TEST_F(PlayerControlTest, PlaysWithoutAPauseOverLinksFasterThanTheStream) {
+  struct Link {
+    const char* name;
+    int round_trip_ms;
+    int64_t bits_per_second;
+  } links[] = {
+      {"1 Mbit/s, 150 ms", 150, 1'000'000},
+      {"128 kbit/s, 300 ms", 300, 128'000},
+      {"96 kbit/s, 300 ms", 300, 96'000},  // 1.4 times the file's rate
+      {"80 kbit/s, 400 ms", 400, 80'000},
+  };
+  for (const Link& link : links) {
+    SCOPED_TRACE(link.name);
+    server_.SetLink(link.round_trip_ms, link.bits_per_second);
+    const size_t sink = log_->count();
+    Put(server_.Url("/dnet.ram"));
+    Call(kDispPlayClip);
+    bool stalled = false;
+    bool played = false;
+    const qint64 sent_before = server_.sent("/tone_dnet.rm");
+    qint64 sent_at_sound = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (sent_at_sound < 0 && log_->sink(sink).buffers > 0)
+            sent_at_sound = server_.sent("/tone_dnet.rm") - sent_before;
+          played = played || phase() == PlayerPhase::kPlaying;
+          stalled = stalled || (played && phase() == PlayerPhase::kBuffering);
+          return phase() == PlayerPhase::kFinished || phase() == PlayerPhase::kError;
+        },
+        20000));
+    EXPECT_EQ(phase(), PlayerPhase::kFinished) << control_->panel()->status_text().toStdString();
+    EXPECT_FALSE(stalled) << "the panel showed a pause after the sound began";
+    const AudioLog::Sink heard = log_->sink(sink);
+    EXPECT_GT(heard.buffers, 50);
+    // AC-3 frames last 32 ms: a longer gap is sound that stopped.
+    EXPECT_LT(heard.longest_gap_us, 200'000) << "gap of " << heard.longest_gap_us / 1000 << " ms";
+    // Over a slow link the sound begins while the file still comes: the
+    // index at its end is not waited for.
+    if (link.bits_per_second <= 128'000) {
+      EXPECT_LT(sent_at_sound, Fixture("tone_dnet.rm").size() * 3 / 4) << sent_at_sound;
+    }
+  }
+  server_.SetLink(0, 0);
+}
+
 TEST_F(PlayerControlTest, SeeksWhereThePanelAsks) {
   PlayUntilSound("/dnet.ram");
   ASSERT_TRUE(WaitFor([&] { return control_->progress().seekable; }));
@@ -383,16 +442,53 @@ TEST_F(PlayerControlTest, SeeksWhereThePanelAsks) {
   EXPECT_TRUE(control_->progress().seekable);
 }
 
-TEST_F(PlayerControlTest, SeekingAFileWithoutIndexDoesNotStall) {
-  // rmdemux can't place a seek without an index and would stop dead.
+// A file without an index can't be sought in: the bar says so from the
+// start, and a seek asked for all the same leaves playback where it was.
+TEST_F(PlayerControlTest, AFileWithoutIndexKeepsItsPlace) {
   PlayUntilSound("/144.ram");
-  ASSERT_TRUE(WaitFor([&] { return control_->progress().seekable; }));
-  emit control_->panel()->seekRequested(2000);
-  ASSERT_TRUE(WaitFor([&] { return !control_->progress().seekable; }));
-  const int64_t after = log_->buffers();
-  ASSERT_TRUE(WaitFor([&] { return log_->buffers() > after + 20; })) << "sound goes on";
-  EXPECT_FALSE(control_->panel()->position_slider()->isEnabled());
+  ASSERT_TRUE(WaitFor([&] {
+    return control_->progress().duration_ms > 0 && control_->progress().position_ms > 500;
+  }));
+  QSlider* bar = control_->panel()->position_slider();
+  EXPECT_FALSE(control_->progress().seekable);
+  EXPECT_FALSE(bar->isEnabled());
+  EXPECT_EQ(bar->accessibleDescription(), Text(u8"لا يمكن الانتقال داخل هذا التسجيل"));
+  const int64_t at = control_->progress().position_ms;
+  const int hits = server_.hits("/tone_14_4.rm");
+  emit control_->panel()->seekRequested(2500);
+  Spin(300);
+  EXPECT_GE(control_->progress().position_ms, at) << "not back to the start";
+  EXPECT_EQ(server_.hits("/tone_14_4.rm"), hits) << "not fetched again";
+  EXPECT_EQ(phase(), PlayerPhase::kPlaying);
   ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished));
+}
+
+// The bar that has the keyboard keeps it when it can no longer seek (here,
+// at the end of the recording): the next key must not reach the volume.
+TEST_F(PlayerControlTest, TheBarKeepsTheFocusWhenItStopsSeeking) {
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  PlayUntilSound("/dnet.ram");
+  PlayerPanel* panel = control_->panel();
+  QSlider* bar = panel->position_slider();
+  ASSERT_TRUE(WaitFor([&] { return bar->isEnabled(); }));
+  bar->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), bar);
+  QTest::keyClick(bar, Qt::Key_PageUp);  // on to the end, three seconds in
+  ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished, 5000));
+  Spin(300);
+  EXPECT_EQ(QApplication::focusWidget(), bar);
+  const int volume = panel->volume_slider()->value();
+  const int place = bar->value();
+  for (Qt::Key key : {Qt::Key_Left, Qt::Key_PageDown, Qt::Key_Home})
+    QTest::keyClick(QApplication::focusWidget(), key);
+  EXPECT_EQ(panel->volume_slider()->value(), volume);
+  EXPECT_EQ(bar->value(), place);
+  EXPECT_EQ(phase(), PlayerPhase::kFinished);
+  // Once the focus goes on, the bar is off and Tab passes it by.
+  QTest::keyClick(bar, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), panel->volume_slider());
+  EXPECT_FALSE(bar->isEnabled());
 }
 
 TEST_F(PlayerControlTest, NewestPlayClipWins) {
@@ -575,6 +671,13 @@ TEST_F(PlayerControlTest, BadInputEndsWithAClearMessage) {
   server_.Set("/stream_loop.rm", Route{302, "", "text/plain", "/stream_loop.rm"});
   metafile("/stream_loop.ram", server_.Url("/stream_loop.rm").toUtf8());
 
+  Route drip;  // a byte a second, never quite silent
+  drip.body = Fixture("tone_dnet.rm");
+  drip.mode = Route::kTrickle;
+  drip.bytes_per_second = 10;
+  server_.Set("/drip.rm", drip);
+  metafile("/drip.ram", server_.Url("/drip.rm").toUtf8());
+
   const QString refused_port =
       QStringLiteral("http://127.0.0.1:%1/x.ram").arg(TestHttpServer::ClosedPort());
   struct Case {
@@ -618,6 +721,8 @@ TEST_F(PlayerControlTest, BadInputEndsWithAClearMessage) {
       {"stream redirects to a file", server_.Url("/stream_to_file.ram"),
        PlayerError::kRefusedAddress, u8"عنوان مرفوض: ليس بثًّا من الشبكة"},
       {"stream redirects forever", server_.Url("/stream_loop.ram"), PlayerError::kNone, nullptr},
+      {"stream trickles", server_.Url("/drip.ram"), PlayerError::kTimedOut,
+       u8"انتهت مهلة الاتصال بالخادم"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -634,6 +739,142 @@ TEST_F(PlayerControlTest, BadInputEndsWithAClearMessage) {
     PlayUntilSound("/144.ram");
     Call(kDispStopClip);
   }
+}
+
+// Headers that claim far more than the file holds: whatever is made of
+// them, the panel comes to an end, never waiting for bytes that don't come.
+TEST_F(PlayerControlTest, AHeaderClaimingFourGibibytesStillEnds) {
+  struct Case {
+    const char* name;
+    int offset;  // of the size field patched
+  } cases[] = {{"the file header", 4}, {"the properties", 22}, {"the data chunk", 245}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray body = Fixture("tone_dnet.rm");
+    body.replace(c.offset, 4, QByteArray::fromHex("FFFFFFF0"));
+    const QString path = QStringLiteral("/huge%1.rm").arg(c.offset);
+    Stream(path, body);
+    Metafile(path + QStringLiteral("m"), server_.Url(path).toUtf8());
+    Put(server_.Url(path + QStringLiteral("m")));
+    Call(kDispPlayClip);
+    EXPECT_TRUE(WaitFor(
+        [&] { return phase() == PlayerPhase::kFinished || phase() == PlayerPhase::kError; }, 15000))
+        << control_->panel()->status_text().toStdString();
+    Call(kDispStopClip);
+  }
+}
+
+// autoaudiosink with nothing to play to (here: no output takes any format)
+// falls back to a fakesink; the listener is told, not shown "playing".
+TEST_F(PlayerControlTest, NoSoundOutputIsSaidPlainly) {
+  delete control_.data();
+  options_.make_audio_sink = nullptr;
+  options_.audio_sink = "autoaudiosink filter-caps=audio/x-none";
+  Create();
+  Put(server_.Url("/dnet.ram"));
+  Call(kDispPlayClip);
+  ASSERT_TRUE(WaitFor([&] { return phase() == PlayerPhase::kError; }))
+      << control_->panel()->status_text().toStdString();
+  EXPECT_EQ(control_->status().error, PlayerError::kNoSoundOutput);
+  EXPECT_EQ(control_->panel()->status_text(), Text(u8"لا يوجد جهاز لإخراج الصوت"));
+}
+
+// The download copy lives in the user's cache: made when missing, skipped
+// when it can't be written, and a disk that fills up is named as such.
+TEST_F(PlayerControlTest, TheCacheFolderAndItsFaults) {
+  struct Restore {
+    QByteArray xdg = qgetenv("XDG_CACHE_HOME");
+    rlimit limit{};
+    Restore() { getrlimit(RLIMIT_FSIZE, &limit); }
+    ~Restore() {
+      qputenv("XDG_CACHE_HOME", xdg);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+  } restore;
+  signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  QFile plain(root.filePath(QStringLiteral("plain")));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const QString fresh = root.filePath(QStringLiteral("fresh/.cache"));
+  enum Outcome { kPlaysWithCopy, kPlaysFromMemory, kDiskFault };
+  struct Case {
+    const char* name;
+    QString folder;
+    rlim_t file_limit;  // RLIM_INFINITY: none
+    Outcome outcome;
+  } cases[] = {
+      {"a fresh account without a cache", fresh, RLIM_INFINITY, kPlaysWithCopy},
+      {"a cache that can't be made", root.filePath(QStringLiteral("plain/.cache")), RLIM_INFINITY,
+       kPlaysFromMemory},
+      {"a disk that fills up", fresh, 6000, kDiskFault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qputenv("XDG_CACHE_HOME", c.folder.toUtf8());
+    rlimit limit = restore.limit;
+    limit.rlim_cur = c.file_limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const size_t sink = log_->count();
+    Put(server_.Url("/dnet.ram"));
+    Call(kDispPlayClip);
+    bool copied = false;
+    ASSERT_TRUE(WaitFor([&] {
+      copied = copied || !QDir(c.folder).entryList({QStringLiteral("olmervane-*")}).isEmpty();
+      return phase() == PlayerPhase::kFinished || phase() == PlayerPhase::kError;
+    }));
+    setrlimit(RLIMIT_FSIZE, &restore.limit);
+    if (c.outcome == kDiskFault) {
+      EXPECT_EQ(control_->status().error, PlayerError::kDiskFault);
+      EXPECT_EQ(control_->panel()->status_text(), Text(u8"تعذّرت الكتابة على القرص"));
+      continue;
+    }
+    EXPECT_EQ(phase(), PlayerPhase::kFinished) << control_->panel()->status_text().toStdString();
+    EXPECT_GT(log_->sink(sink).buffers, 50);
+    EXPECT_EQ(copied, c.outcome == kPlaysWithCopy);
+  }
+  // Once done, the copy is gone.
+  EXPECT_TRUE(WaitFor(
+      [&] { return QDir(fresh).entryList({QStringLiteral("olmervane-*")}).isEmpty(); }, 3000));
+}
+
+// Only this program's copies whose process is gone go; nothing else.
+TEST(StaleCopiesTest, RemovesOnlyOurOwnOfProcessesGone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const QString dead = QString::number(gone);
+  const QString mine = QString::number(QCoreApplication::applicationPid());
+  auto make = [&](const QString& name) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  };
+  make(QStringLiteral("olmervane-%1-Ab3dE9").arg(dead));  // a crash's leftover
+  make(QStringLiteral("olmervane-%1-Zz0000").arg(dead));
+  const QStringList kept = {
+      QStringLiteral("olmervane-%1-Ab3dE9").arg(mine),  // this process's own
+      QStringLiteral("olmervane-1-Ab3dE9"),             // a process alive
+      QStringLiteral("olmervane-%1-Ab3dE").arg(dead),   // not our name
+      QStringLiteral("olmervane-%1-Ab3dE9.bak").arg(dead),
+      QStringLiteral("totem-%1-Ab3dE9").arg(dead),
+      QStringLiteral("olmervane-x%1-Ab3dE9").arg(dead),
+  };
+  for (const QString& name : kept) make(name);
+  QDir(dir.path()).mkdir(QStringLiteral("olmervane-%1-Dir000").arg(dead));
+  QFile::link(dir.filePath(kept[1]), dir.filePath(QStringLiteral("olmervane-%1-Link00").arg(dead)));
+
+  EXPECT_EQ(RemoveStaleCopies(dir.path().toStdString()), 2);
+  QStringList left =
+      QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& name : kept) EXPECT_TRUE(left.contains(name)) << name.toStdString();
+  EXPECT_TRUE(left.contains(QStringLiteral("olmervane-%1-Dir000").arg(dead)));
+  EXPECT_TRUE(left.contains(QStringLiteral("olmervane-%1-Link00").arg(dead)));
+  EXPECT_EQ(left.size(), kept.size() + 2);
 }
 
 TEST_F(PlayerControlTest, VolumeCarriesOverToTheNextRecording) {

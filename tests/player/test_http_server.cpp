@@ -1,5 +1,6 @@
 #include "test_http_server.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -25,6 +26,7 @@ quint16 TestHttpServer::ClosedPort() {
 
 void TestHttpServer::OnConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    socket->setProperty("fresh", true);  // its handshake is still to be paid for
     auto* buffer = new QByteArray;
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
@@ -73,7 +75,8 @@ void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& request) {
   head += "Accept-Ranges: bytes\r\n\r\n";
 
   QPointer<QTcpSocket> guard(socket);
-  auto send = [guard, head, body, route] {
+  const double link_bytes_per_ms = bits_per_second_ / 8000.0;
+  auto send = [this, path, guard, head, body, route, link_bytes_per_ms] {
     if (!guard) return;
     if (route.mode == Route::kCut) {
       guard->write(head + body.left(route.cut_after));
@@ -94,11 +97,46 @@ void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& request) {
       timer->start(100);
       return;
     }
+    if (link_bytes_per_ms > 0) {
+      // Paced by the budget the bandwidth allows since the answer began, so
+      // a late timer doesn't slow the link down.
+      const QByteArray all = head + body;
+      auto* timer = new QTimer(guard);
+      timer->setTimerType(Qt::PreciseTimer);
+      auto sent = std::make_shared<qsizetype>(0);
+      auto clock = std::make_shared<QElapsedTimer>();
+      clock->start();
+      const bool close = route.mode == Route::kUnsized;
+      QObject::connect(
+          timer, &QTimer::timeout, guard,
+          [this, path, s = guard.data(), timer, sent, clock, all, link_bytes_per_ms, close] {
+            const qsizetype allowed = std::min<qsizetype>(
+                all.size(), static_cast<qsizetype>(clock->elapsed() * link_bytes_per_ms));
+            if (allowed > *sent) {
+              s->write(all.mid(*sent, allowed - *sent));
+              sent_[path] += allowed - *sent;
+              *sent = allowed;
+            }
+            if (*sent >= all.size()) {
+              timer->stop();
+              if (close) s->disconnectFromHost();
+            }
+          });
+      timer->start(5);
+      return;
+    }
     guard->write(head + body);
     if (route.mode == Route::kUnsized) guard->disconnectFromHost();  // after what is written
   };
-  if (route.delay_ms > 0)
-    QTimer::singleShot(route.delay_ms, socket, send);
+  // The request's way up and the answer's first byte down; a new connection's
+  // handshake before that.
+  int delay = route.delay_ms + round_trip_ms_;
+  if (socket->property("fresh").toBool()) {
+    delay += round_trip_ms_;
+    socket->setProperty("fresh", false);
+  }
+  if (delay > 0)
+    QTimer::singleShot(delay, Qt::PreciseTimer, socket, send);
   else
     send();
 }

@@ -28,9 +28,18 @@ class TestHttpServer : public QObject {
 
   TestHttpServer();
   bool Listen();
+  // Answers as over a link of this round trip and bandwidth: a new
+  // connection costs a round trip, every request another, and every answer
+  // is paced to the bandwidth. Zero: as fast as the loopback goes.
+  void SetLink(int round_trip_ms, int64_t bits_per_second) {
+    round_trip_ms_ = round_trip_ms;
+    bits_per_second_ = bits_per_second;
+  }
   QString Url(const QString& path) const;
   void Set(const QString& path, Route route) { routes_[path] = std::move(route); }
   int hits(const QString& path) const { return hits_.value(path); }
+  // Bytes of answers to this path written so far over a paced link.
+  qint64 sent(const QString& path) const { return sent_.value(path); }
 
   // A port on 127.0.0.1 where nothing listens.
   static quint16 ClosedPort();
@@ -42,4 +51,7 @@ class TestHttpServer : public QObject {
   QTcpServer server_;
   QHash<QString, Route> routes_;
   QHash<QString, int> hits_;
+  QHash<QString, qint64> sent_;
+  int round_trip_ms_ = 0;
+  int64_t bits_per_second_ = 0;
 };
