@@ -14,6 +14,7 @@ app=
 trap 'kill "$app" "$server" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb || exit 1
 start_openbox || exit 1
+start_sound_server || exit 1
 
 fail() {
   echo "FAIL: $*"

@@ -19,6 +19,11 @@ start_xvfb() {
 }
 
 stop_xvfb() {
+  if [ -n "${SOUND_PID:-}" ]; then
+    kill "$SOUND_PID" 2>/dev/null
+    wait "$SOUND_PID" 2>/dev/null
+    rm -rf "$SOUND_DIR"
+  fi
   [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null
   [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
   wait "$XVFB_PID" 2>/dev/null
@@ -67,5 +72,25 @@ start_openbox() {
   done
   echo "openbox did not start:" >&2
   cat "$XVFB_DIR/openbox.log" >&2
+  return 1
+}
+
+# A sound server of the session's own with one null sink, so that what the
+# program plays has somewhere to go on a machine without a sound card (the
+# player refuses to pretend to play into nothing).
+start_sound_server() {
+  SOUND_DIR=$(mktemp -d)
+  HOME=$SOUND_DIR XDG_RUNTIME_DIR=$SOUND_DIR pulseaudio -n --daemonize=no \
+    --exit-idle-time=-1 --disallow-exit -F /dev/null --log-level=error \
+    --load="module-null-sink sink_name=session" \
+    --load="module-native-protocol-unix socket=$SOUND_DIR/native auth-anonymous=1" \
+    >"$SOUND_DIR/pulseaudio.log" 2>&1 &
+  SOUND_PID=$!
+  for _ in $(seq 100); do
+    [ -S "$SOUND_DIR/native" ] && { export PULSE_SERVER=unix:$SOUND_DIR/native; return 0; }
+    sleep 0.1
+  done
+  echo "the sound server did not start:" >&2
+  cat "$SOUND_DIR/pulseaudio.log" >&2
   return 1
 }
