@@ -3,9 +3,9 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkRequest>
 #include <QUrl>
-#include <cstdlib>
 #include <span>
 
+#include "platform/player/proxy_environment.h"
 #include "platform/player/ram_metafile.h"
 
 namespace olmervane::platform {
@@ -17,12 +17,7 @@ namespace {
 class SystemProxyFactory : public QNetworkProxyFactory {
  public:
   QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
-    static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "https_proxy",
-                                             "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      if (value && *value) return systemProxyForQuery(query);
-    }
+    if (EnvironmentNamesProxy()) return systemProxyForQuery(query);
     return {QNetworkProxy(QNetworkProxy::NoProxy)};
   }
 };

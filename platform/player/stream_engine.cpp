@@ -6,11 +6,13 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string_view>
 
 #include "platform/player/download_copy.h"
 #include "platform/player/gst_worker.h"
+#include "platform/player/proxy_environment.h"
 #include "platform/player/ram_metafile.h"
 #include "platform/player/realmedia_header.h"
 
@@ -75,8 +77,11 @@ std::string_view FactoryName(GstElement* element) {
   return gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
 }
 
-// The proxy Qt would use for this address (http_proxy, https_proxy, no_proxy).
+// The proxy Qt would use for this address (http_proxy, https_proxy, no_proxy);
+// as for the metafile, none without asking the system when the environment
+// names none.
 std::string ProxyFor(const std::string& uri) {
+  if (!EnvironmentNamesProxy()) return {};
   const QUrl url(QString::fromStdString(uri));
   const QList<QNetworkProxy> proxies =
       QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
@@ -155,10 +160,130 @@ void OnCopyNamed(GObject* queue, GParamSpec* spec, gpointer data) {
   if (!spec) delete guard;  // the first look, called by hand
 }
 
+// decodebin asks its bin (and so playbin) which elements may take each new
+// pad, and playbin answers by filtering every decoder it knows, on each ask.
+// For the RealMedia family the answer depends only on the caps and on the
+// plugins installed: it is asked once per caps and then given from here.
+// Anything else is asked of playbin as before.
+class ChainMemo {
+ public:
+  static bool Covers(const GstCaps* caps) {
+    if (!caps || gst_caps_is_any(caps) || gst_caps_is_empty(caps)) return false;
+    for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
+      const std::string_view type = gst_structure_get_name(gst_caps_get_structure(caps, i));
+      if (type != "application/vnd.rn-realmedia" && type != "audio/x-pn-realaudio" &&
+          type != "audio/x-ac3" && type != "audio/x-eac3" && type != "audio/x-sipro")
+        return false;
+    }
+    return true;
+  }
+
+  // The remembered answer, or null when there is none yet.
+  GValueArray* Find(const std::string& key) {
+    std::vector<std::string> names;
+    {
+      std::lock_guard lock(mutex_);
+      Refresh();
+      const auto found = answers_.find(key);
+      if (found == answers_.end()) return nullptr;
+      names = found->second;
+    }
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GValueArray* array = g_value_array_new(static_cast<guint>(names.size()));
+    for (const std::string& name : names) {
+      GstElementFactory* factory = gst_element_factory_find(name.c_str());
+      if (!factory) {
+        g_value_array_free(array);
+        return nullptr;
+      }
+      GValue value = G_VALUE_INIT;
+      g_value_init(&value, G_TYPE_OBJECT);
+      g_value_take_object(&value, factory);
+      g_value_array_append(array, &value);
+      g_value_unset(&value);
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return array;
+  }
+
+  void Keep(const std::string& key, const GValueArray* answer) {
+    std::vector<std::string> names;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    for (guint i = 0; i < answer->n_values; ++i) {
+      const GValue* value = g_value_array_get_nth(const_cast<GValueArray*>(answer), i);
+      if (!G_VALUE_HOLDS_OBJECT(value) || !GST_IS_ELEMENT_FACTORY(g_value_get_object(value)))
+        return;
+      names.emplace_back(
+          gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(g_value_get_object(value))));
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    std::lock_guard lock(mutex_);
+    Refresh();
+    answers_[key] = std::move(names);
+  }
+
+ private:
+  // Plugins added or taken away: what was remembered may no longer hold.
+  void Refresh() {
+    const guint32 cookie = gst_registry_get_feature_list_cookie(gst_registry_get());
+    if (cookie == cookie_) return;
+    cookie_ = cookie;
+    answers_.clear();
+  }
+
+  std::mutex mutex_;
+  guint32 cookie_ = 0;
+  std::map<std::string, std::vector<std::string>> answers_;
+};
+
+ChainMemo& Chains() {
+  static ChainMemo memo;
+  return memo;
+}
+
+GValueArray* OnAutoplugFactories(GstElement*, GstPad* pad, GstCaps* caps, gpointer outer) {
+  std::string key;
+  if (ChainMemo::Covers(caps)) {
+    GCharPtr text(gst_caps_to_string(caps));
+    key = text.get();
+    if (GValueArray* known = Chains().Find(key)) return known;
+  }
+  GValueArray* answer = nullptr;
+  g_signal_emit_by_name(outer, "autoplug-factories", pad, caps, &answer);
+  if (answer && !key.empty()) Chains().Keep(key, answer);
+  return answer;
+}
+
+// Puts the remembered answers in front of the question decodebin passes on
+// to its bin; only where that passing on is found as expected.
+void AnswerChainsFor(GstElement* decodebin) {
+  static const GQuark kDone = g_quark_from_static_string("olmervane-chains");
+  GstObject* outer = GST_OBJECT_PARENT(decodebin);
+  if (!outer || g_object_get_qdata(G_OBJECT(decodebin), kDone)) return;
+  const guint signal = g_signal_lookup("autoplug-factories", G_OBJECT_TYPE(decodebin));
+  if (!signal || !g_signal_lookup("autoplug-factories", G_OBJECT_TYPE(outer))) return;
+  const guint passed_on = g_signal_handlers_block_matched(
+      decodebin, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA), signal, 0, nullptr,
+      nullptr, outer);
+  if (passed_on != 1) {
+    if (passed_on)
+      g_signal_handlers_unblock_matched(decodebin,
+                                        GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+                                        signal, 0, nullptr, nullptr, outer);
+    return;
+  }
+  g_object_set_qdata(G_OBJECT(decodebin), kDone, GINT_TO_POINTER(1));
+  g_signal_connect(decodebin, "autoplug-factories", G_CALLBACK(OnAutoplugFactories), outer);
+}
+
 // Only network sources, and only the ones whose settings we control.
 void OnElementSetup(GstElement*, GstElement* element, gpointer data) {
   GstElementFactory* factory = gst_element_get_factory(element);
   if (!factory) return;
+  if (FactoryName(element) == "decodebin") {
+    AnswerChainsFor(element);
+    return;
+  }
   if (FactoryName(element) == "downloadbuffer") {
     // The download buffer: its copy goes where we checked it can, named as
     // ours. Its bin names the copy after adding it, so we follow each naming.
@@ -757,6 +882,8 @@ void StreamEngine::Decide() {
   } else if (d.play && s.held) {
     s.held = false;
     s.held_percent = -1;
+    // The stream starts first; the panel hears of it after.
+    ApplyState();
     if (listener_.buffering) listener_.buffering(generation, 100);
   }
 }
@@ -866,9 +993,8 @@ void StreamEngine::Handle(GstMessage* message) {
       if (!s.prerolled) return;  // the preroll's end asks for the level
       s.held = percent < 100;
       s.held_percent = s.held ? percent : -1;
-      if (listener_.buffering) listener_.buffering(generation, percent);
-      if (!session_ || session_->generation != generation) return;
       ApplyState();
+      if (listener_.buffering) listener_.buffering(generation, percent);
       return;
     }
     case GST_MESSAGE_STATE_CHANGED: {

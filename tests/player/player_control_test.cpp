@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -591,6 +592,86 @@ TEST_F(PlayerControlTest, PlaysStreamAfterStreamThroughOneDescribedSink) {
   EXPECT_NEAR(control_->progress().position_ms, held, 50);
   Call(kDispPlayClip);
   ASSERT_TRUE(WaitPhase(PlayerPhase::kFinished));
+}
+
+// Four seconds of a 440 Hz tone as 8 kHz 16-bit mono WAV: not RealMedia.
+QByteArray ToneWav() {
+  constexpr int kRate = 8000;
+  QByteArray pcm;
+  for (int i = 0; i < 4 * kRate; ++i) {
+    const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / kRate));
+    pcm.append(static_cast<char>(v & 0xff)).append(static_cast<char>((v >> 8) & 0xff));
+  }
+  auto le = [](uint32_t v, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    return out;
+  };
+  return "RIFF" + le(36 + pcm.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+         le(kRate, 4) + le(kRate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(pcm.size(), 4) + pcm;
+}
+
+// The media types playbin is asked to find elements for.
+struct AutoplugAsks {
+  std::mutex mutex;
+  std::vector<std::string> types;
+  static gboolean Hook(GSignalInvocationHint*, guint n, const GValue* values, gpointer data) {
+    auto* self = static_cast<AutoplugAsks*>(data);
+    if (n < 3) return TRUE;
+    const auto* caps = static_cast<const GstCaps*>(g_value_get_boxed(&values[2]));
+    if (caps && gst_caps_get_size(caps) > 0) {
+      std::lock_guard lock(self->mutex);
+      self->types.emplace_back(gst_structure_get_name(gst_caps_get_structure(caps, 0)));
+    }
+    return TRUE;
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(types, {});
+  }
+};
+
+// The elements for a RealMedia stream are found once and then known; any
+// other type is found anew each time. Both play the same either way.
+TEST_F(PlayerControlTest, KnowsTheRealMediaDecodersAndFindsOthersEachTime) {
+  Stream("/tone.wav", ToneWav());
+  Metafile("/wav.ram", server_.Url("/tone.wav").toUtf8() + "\n");
+  gst_init(nullptr, nullptr);  // the player loads it at its first Play
+  GstElementPtr probe(gst_element_factory_make("uridecodebin", nullptr));
+  ASSERT_TRUE(probe);
+  const guint signal = g_signal_lookup("autoplug-factories", G_OBJECT_TYPE(probe.get()));
+  ASSERT_NE(signal, 0u);
+  AutoplugAsks asks;
+  const gulong hook = g_signal_add_emission_hook(signal, 0, AutoplugAsks::Hook, &asks, nullptr);
+  struct Case {
+    const char* ram;
+    int rate;
+    bool known;
+  };
+  // Loading a plugin the first time changes what the registry holds and
+  // makes everything be found anew: the first round loads, the second
+  // finds, the third knows.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (const Case& c : {Case{"/dnet.ram", 48000, true}, Case{"/144.ram", 8000, true},
+                          Case{"/wav.ram", 8000, false}}) {
+      SCOPED_TRACE(c.ram);
+      PlayUntilSound(QString::fromLatin1(c.ram));
+      EXPECT_EQ(log_->sink(log_->count() - 1).rate, c.rate);
+      EXPECT_GT(log_->sink(log_->count() - 1).peak, 1000) << "heard";
+      Call(kDispStopClip);
+      ASSERT_TRUE(WaitPhase(PlayerPhase::kStopped));
+      const std::vector<std::string> asked = asks.Take();
+      if (!c.known) {
+        EXPECT_NE(std::find(asked.begin(), asked.end(), "audio/x-wav"), asked.end());
+      } else if (round == 2) {
+        std::string all;
+        for (const std::string& type : asked) all += type + " ";
+        EXPECT_TRUE(asked.empty()) << all;
+      }
+    }
+  }
+  g_signal_remove_emission_hook(signal, hook);
 }
 
 // The pipeline is kept for the next stream, but not the sound card: an ALSA
