@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 install_missing $BUILD_PACKAGES $RUN_PACKAGES gstreamer1.0-plugins-base-apps libxcb1-dev xvfb
 runs=${1:-11}
 which=${2:-all}
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DOLMERVANE_GUI_TESTS=OFF >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DOLMERVANE_WERROR=ON -DOLMERVANE_GUI_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target player_bench startup_bench
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # shellcheck disable=SC2086
 install_missing $BUILD_PACKAGES $RUN_PACKAGES gstreamer1.0-plugins-base-apps \
   pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DOLMERVANE_GUI_TESTS=OFF >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DOLMERVANE_WERROR=ON -DOLMERVANE_GUI_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)" --target link_bench
 
 # A sound server of our own, with one null sink that everyone plays to.

@@ -101,19 +101,23 @@ TEST(WholeProgramPlayback, PlayFetchesTheBuiltInAddressThroughTheProxy) {
 
   // The stream is kept in a temporary file while it plays; a program that
   // ends in the middle of a recording takes it away too. Ours is the one
-  // this process holds open in the cache.
+  // this process holds open in the cache (GStreamer's registry and GLib's
+  // settings cache live there too).
   const QString cache = QString::fromUtf8(g_get_user_cache_dir()) + QLatin1Char('/');
   auto held = [&] {
     QStringList files;
     const QDir fds(QStringLiteral("/proc/self/fd"));
     for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-      if (const QString target = fd.symLinkTarget(); target.startsWith(cache)) files << target;
+      if (const QString target = fd.symLinkTarget();
+          target.startsWith(cache + QStringLiteral("olmervane-")))
+        files << target;
     return files;
   };
   g_buffers = 0;
   qobject_cast<QPushButton*>(form1->control("Command1"))->click();
   // A buffer of the stopped stream may still reach the sink: wait for the copy too.
-  ASSERT_TRUE(testing::WaitFor([&] { return g_buffers.load() > 0 && held().size() == 1; }, 20000));
+  ASSERT_TRUE(testing::WaitFor([&] { return g_buffers.load() > 0 && held().size() == 1; }, 20000))
+      << "buffers " << g_buffers.load() << ", held: " << held().join(u' ').toStdString();
   const QStringList copies = held();
   ASSERT_EQ(copies.size(), 1);
   // Named as this program's, with its process id.
