@@ -8,7 +8,7 @@ RUN_PACKAGES="gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-p
   gstreamer1.0-libav qt6-translations-l10n fonts-noto-core fonts-kacst fonts-hosny-amiri fonts-arabeyes xdg-utils"
 # libc6-dbg names the loader's frames, which one leak suppression needs.
 TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev xvfb xauth trayer xdotool x11-utils imagemagick
-  openbox libgstrtspserver-1.0-dev libc6-dbg pulseaudio"
+  openbox libgstrtspserver-1.0-dev libc6-dbg pulseaudio gtk-update-icon-cache"
 
 install_missing() {
   local missing=() pkg

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QStyle>
 
+#include "platform/player/panel_icons.h"
+
 namespace olmervane::platform {
 
 QString FormatPlayTime(int64_t ms) {
@@ -77,13 +79,13 @@ QString PlayerStatusText(const PlayerStatus& status) {
   return text;
 }
 
-PlayerPanel::PlayerPanel(QWidget* parent) : QWidget(parent) {
+PlayerPanel::PlayerPanel(QWidget* parent) : QWidget(parent), icons_(LoadPanelIcons(*this)) {
   setLayoutDirection(Qt::RightToLeft);
   setAccessibleName(QString::fromUtf8(u8"مشغل التسجيلات"));
 
   play_ = new QToolButton(this);
   stop_ = new QToolButton(this);
-  stop_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+  stop_->setIcon(icons_.stop);
   stop_->setAccessibleName(QString::fromUtf8(u8"إيقاف"));
   stop_->setToolTip(stop_->accessibleName());
   for (QToolButton* b : {play_, stop_}) {
@@ -122,7 +124,7 @@ PlayerPanel::PlayerPanel(QWidget* parent) : QWidget(parent) {
   time_->setAccessibleDescription(QString::fromUtf8(u8"الوقت المنقضي والمدة"));
 
   auto* speaker = new QLabel(this);
-  speaker->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(14, 14));
+  speaker->setPixmap(icons_.volume.pixmap(14, 14));
   speaker->setBuddy(volume_);
 
   // Top: the buttons and the status, which gets the whole rest of the
@@ -178,7 +180,7 @@ PlayerPanel::PlayerPanel(QWidget* parent) : QWidget(parent) {
 
 void PlayerPanel::ShowPlayButton(bool pause) {
   play_is_pause_ = pause;
-  play_->setIcon(style()->standardIcon(pause ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+  play_->setIcon(pause ? icons_.pause : icons_.play);
   play_->setAccessibleName(pause ? QString::fromUtf8(u8"إيقاف مؤقت")
                                  : QString::fromUtf8(u8"تشغيل"));
   play_->setToolTip(play_->accessibleName());

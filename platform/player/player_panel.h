@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "platform/player/panel_icons.h"
 #include "platform/player/player_machine.h"
 
 namespace olmervane::platform {
@@ -55,6 +56,7 @@ class PlayerPanel : public QWidget {
   void ElideStatus();
   void resizeEvent(QResizeEvent* event) override;
 
+  PanelIcons icons_;
   QToolButton* play_;
   QToolButton* stop_;
   QLabel* status_;
