@@ -63,10 +63,6 @@ PlayerError ErrorForReply(QNetworkReply::NetworkError error) {
 MetafileFetcher::MetafileFetcher(const PlayerOptions& options, Done done, Failed failed,
                                  QObject* parent)
     : QObject(parent), options_(options), done_(std::move(done)), failed_(std::move(failed)) {
-  network_.setProxyFactory(new SystemProxyFactory);
-  // Redirects are followed here, one checked hop at a time.
-  network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-  network_.setAutoDeleteReplies(false);
   connect_timer_.setSingleShot(true);
   whole_timer_.setSingleShot(true);
   auto timed_out = [this] {
@@ -79,6 +75,17 @@ MetafileFetcher::MetafileFetcher(const PlayerOptions& options, Done done, Failed
 }
 
 MetafileFetcher::~MetafileFetcher() { Cancel(); }
+
+QNetworkAccessManager& MetafileFetcher::Network() {
+  if (!network_) {
+    network_ = std::make_unique<QNetworkAccessManager>();
+    network_->setProxyFactory(new SystemProxyFactory);
+    // Redirects are followed here, one checked hop at a time.
+    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    network_->setAutoDeleteReplies(false);
+  }
+  return *network_;
+}
 
 void MetafileFetcher::Start(uint64_t generation, const std::string& address) {
   Cancel();
@@ -109,7 +116,7 @@ void MetafileFetcher::Request(const QUrl& url) {
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   // Compressed bodies would hide their size until decompressed.
   request.setRawHeader("Accept-Encoding", "identity");
-  reply_ = network_.get(request);
+  reply_ = Network().get(request);
   QNetworkReply* reply = reply_;
 
   connect(reply, &QNetworkReply::requestSent, this, [this] { connect_timer_.stop(); });

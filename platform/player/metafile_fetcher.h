@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class MetafileFetcher : public QObject {
  private:
   void Request(const QUrl& url);
   void RequestPlain(const QUrl& url);
+  QNetworkAccessManager& Network();
   void AbortRequest();
   void DropRequest();
   void OnReadyRead();
@@ -49,7 +51,8 @@ class MetafileFetcher : public QObject {
   PlayerOptions options_;
   Done done_;
   Failed failed_;
-  QNetworkAccessManager network_;
+  // Made at the first request that needs it: https, a proxy, credentials.
+  std::unique_ptr<QNetworkAccessManager> network_;
   QPointer<QNetworkReply> reply_;
   QPointer<PlainHttpGet> plain_;  // a direct http request, in place of reply_
   QTimer connect_timer_;
