@@ -18,8 +18,9 @@
 //
 // The end point is the same for all: the first decoded audio leaving the
 // sink. For the player and the playbin that is a clocked fakesink's first
-// rendered buffer; mpv and VLC write raw audio to a pipe, whose first byte
-// is the moment.
+// rendered buffer (the warm player's made from a description and kept, as
+// the program keeps its audio sink); mpv and VLC write raw audio to a
+// pipe, whose first byte is the moment.
 #include <fcntl.h>
 #include <gst/gst.h>
 #include <signal.h>
@@ -91,11 +92,31 @@ GstElement* MakeSink() {
   return sink;
 }
 
-PlayerOptions BenchOptions() {
+// A child's player makes its one sink itself, before GStreamer is there to hook.
+PlayerOptions ChildOptions() {
   PlayerOptions options;
   options.make_audio_sink = MakeSink;
   return options;
 }
+
+gboolean OnRendered(GSignalInvocationHint*, guint, const GValue*, gpointer) {
+  int64_t expected = 0;
+  g_first_render_ns.compare_exchange_strong(expected, NowNs());
+  return TRUE;
+}
+
+// The warm rounds watch every fakesink: the player builds its own from a
+// description and keeps it from stream to stream, as it keeps the
+// program's audio sink; a sink handed in per stream would cost it a new
+// bin and a relink each time that the program never pays.
+void WatchEveryFakeSink() {
+  GstElement* one = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+  g_signal_add_emission_hook(g_signal_lookup("handoff", G_OBJECT_TYPE(one)), 0, OnRendered,
+                             nullptr, nullptr);
+  gst_object_unref(one);
+}
+
+constexpr const char* kWatchedSink = "fakesink sync=true signal-handoffs=true";
 
 void ResetFirst() {
   g_first_buffer_ns = 0;
@@ -138,7 +159,7 @@ double Median(std::vector<double> v) {
 int RunChild(int argc, char** argv) {
   g_child = true;
   QApplication app(argc, argv);
-  PlayerControl control(BenchOptions());
+  PlayerControl control(ChildOptions());
   control.SetClipAddress(argv[2]);
   if (argc >= 4 && QByteArray(argv[3]) == "--idle-first") {
     // The first Play of a program that has sat idle for a second.
@@ -371,7 +392,10 @@ int main(int argc, char** argv) {
   std::vector<Contender> contenders;
 
   // The player, as the program holds it.
-  PlayerControl control(BenchOptions());
+  WatchEveryFakeSink();
+  PlayerOptions options;
+  options.audio_sink = kWatchedSink;
+  PlayerControl control(options);
   control.SetClipAddress(ram_url.toStdString());
   contenders.push_back({"player (PlayClip on the .ram)",
                         [&] {
@@ -384,7 +408,9 @@ int main(int argc, char** argv) {
   // a raw GET of the metafile has come back.
   GstElement* playbin = gst_element_factory_make("playbin", nullptr);
   gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
-  g_object_set(playbin, "audio-sink", MakeSink(), nullptr);
+  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+  g_object_set(sink, "sync", TRUE, "signal-handoffs", TRUE, nullptr);
+  g_object_set(playbin, "audio-sink", sink, nullptr);
   QTcpSocket fetch;
   QByteArray fetched;
   bool fetching = false;

@@ -63,22 +63,29 @@ PlayerError ErrorForReply(QNetworkReply::NetworkError error) {
 MetafileFetcher::MetafileFetcher(const PlayerOptions& options, Done done, Failed failed,
                                  QObject* parent)
     : QObject(parent), options_(options), done_(std::move(done)), failed_(std::move(failed)) {
-  network_.setProxyFactory(new SystemProxyFactory);
-  // Redirects are followed here, one checked hop at a time.
-  network_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-  network_.setAutoDeleteReplies(false);
   connect_timer_.setSingleShot(true);
   whole_timer_.setSingleShot(true);
   auto timed_out = [this] {
-    if (!reply_) return;
+    if (!reply_ && !plain_) return;
     abort_reason_ = PlayerError::kTimedOut;
-    reply_->abort();
+    AbortRequest();
   };
   connect(&connect_timer_, &QTimer::timeout, this, timed_out);
   connect(&whole_timer_, &QTimer::timeout, this, timed_out);
 }
 
 MetafileFetcher::~MetafileFetcher() { Cancel(); }
+
+QNetworkAccessManager& MetafileFetcher::Network() {
+  if (!network_) {
+    network_ = std::make_unique<QNetworkAccessManager>();
+    network_->setProxyFactory(new SystemProxyFactory);
+    // Redirects are followed here, one checked hop at a time.
+    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    network_->setAutoDeleteReplies(false);
+  }
+  return *network_;
+}
 
 void MetafileFetcher::Start(uint64_t generation, const std::string& address) {
   Cancel();
@@ -99,11 +106,17 @@ void MetafileFetcher::Start(uint64_t generation, const std::string& address) {
 }
 
 void MetafileFetcher::Request(const QUrl& url) {
+  connect_timer_.start(options_.connect_timeout);
+  // Plain http that goes direct needs none of the network manager's
+  // machinery; https, proxies and credentials go through it.
+  if (url.scheme() == QLatin1String("http") && url.userInfo().isEmpty() && !EnvironmentNamesProxy())
+    return RequestPlain(url);
+
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   // Compressed bodies would hide their size until decompressed.
   request.setRawHeader("Accept-Encoding", "identity");
-  reply_ = network_.get(request);
+  reply_ = Network().get(request);
   QNetworkReply* reply = reply_;
 
   connect(reply, &QNetworkReply::requestSent, this, [this] { connect_timer_.stop(); });
@@ -111,29 +124,53 @@ void MetafileFetcher::Request(const QUrl& url) {
     if (reply != reply_) return;
     bool ok = false;
     const qlonglong length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-    if (ok && length > static_cast<qlonglong>(kMaxMetafileBytes)) {
-      abort_reason_ = PlayerError::kInvalidMetafile;
-      reply->abort();
-    }
+    if (ok) CheckLength(length);
   });
   connect(reply, &QNetworkReply::readyRead, this, &MetafileFetcher::OnReadyRead);
   connect(reply, &QNetworkReply::finished, this, &MetafileFetcher::OnFinished);
-  connect_timer_.start(options_.connect_timeout);
+}
+
+void MetafileFetcher::RequestPlain(const QUrl& url) {
+  auto* get = new PlainHttpGet(this);
+  plain_ = get;
+  get->sent = [this] { connect_timer_.stop(); };
+  get->head = [this, get](const PlainHttpGet::Head& head) {
+    if (get == plain_ && head.length >= 0) CheckLength(head.length);
+  };
+  get->body = [this, get](QByteArrayView bytes) {
+    if (get == plain_) Append(bytes);
+  };
+  get->finished = [this, get, url](QNetworkReply::NetworkError error) {
+    if (get != plain_) return;
+    const PlainHttpGet::Head& head = get->answer();
+    Completed(error, head.status, url, head.has_location, head.location);
+  };
+  get->Start(url);
 }
 
 void MetafileFetcher::Cancel() {
   connect_timer_.stop();
   whole_timer_.stop();
-  DropReply();
+  DropRequest();
 }
 
-void MetafileFetcher::DropReply() {
-  if (!reply_) return;
-  QNetworkReply* reply = reply_;
-  reply_ = nullptr;
-  reply->disconnect(this);
-  reply->abort();
-  reply->deleteLater();
+void MetafileFetcher::AbortRequest() {
+  if (reply_) reply_->abort();
+  if (plain_) plain_->Abort();
+}
+
+void MetafileFetcher::DropRequest() {
+  if (QNetworkReply* reply = reply_) {
+    reply_ = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+  }
+  if (PlainHttpGet* get = plain_) {
+    plain_ = nullptr;
+    get->Drop();
+    get->deleteLater();  // it may be telling us this very moment
+  }
 }
 
 void MetafileFetcher::Finish(PlayerError error) {
@@ -141,29 +178,46 @@ void MetafileFetcher::Finish(PlayerError error) {
   failed_(generation_, error);
 }
 
+void MetafileFetcher::CheckLength(qlonglong length) {
+  if (length > static_cast<qlonglong>(kMaxMetafileBytes)) {
+    abort_reason_ = PlayerError::kInvalidMetafile;
+    AbortRequest();
+  }
+}
+
+void MetafileFetcher::Append(QByteArrayView bytes) {
+  if (abort_reason_ != PlayerError::kNone) return;
+  // Keep no more than one byte past the limit, so an endless body can't grow us.
+  const qsizetype room = static_cast<qsizetype>(kMaxMetafileBytes) + 1 - body_.size();
+  body_ += bytes.first(std::min(bytes.size(), room));
+  if (body_.size() > static_cast<qsizetype>(kMaxMetafileBytes)) {
+    abort_reason_ = PlayerError::kInvalidMetafile;
+    AbortRequest();
+  }
+}
+
 void MetafileFetcher::OnReadyRead() {
   if (!reply_ || abort_reason_ != PlayerError::kNone) return;
   // Read no more than one byte past the limit, so an endless body can't grow us.
-  body_ += reply_->read(static_cast<qint64>(kMaxMetafileBytes) + 1 - body_.size());
-  if (body_.size() > static_cast<qsizetype>(kMaxMetafileBytes)) {
-    abort_reason_ = PlayerError::kInvalidMetafile;
-    reply_->abort();
-  }
+  Append(reply_->read(static_cast<qint64>(kMaxMetafileBytes) + 1 - body_.size()));
 }
 
 void MetafileFetcher::OnFinished() {
   if (!reply_) return;
   if (abort_reason_ == PlayerError::kNone) OnReadyRead();
   QNetworkReply* reply = reply_;
-  const QNetworkReply::NetworkError error = reply->error();
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  Completed(reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            reply->url(), reply->hasRawHeader("Location"), reply->rawHeader("Location"));
+}
+
+void MetafileFetcher::Completed(QNetworkReply::NetworkError error, int status, const QUrl& base,
+                                bool has_location, const QByteArray& raw_location) {
   const PlayerError reason = abort_reason_;
-  const QUrl location =
-      reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::StrictMode));
+  const QUrl location = base.resolved(QUrl::fromEncoded(raw_location, QUrl::StrictMode));
   const bool redirect = reason == PlayerError::kNone && error == QNetworkReply::NoError &&
-                        status >= 300 && status <= 399 && reply->hasRawHeader("Location");
+                        status >= 300 && status <= 399 && has_location;
   if (redirect) {
-    DropReply();
+    DropRequest();
     body_.clear();
     if (!location.isValid() || !IsHttp(location)) return Finish(PlayerError::kRefusedAddress);
     if (++redirects_ > options_.max_redirects) return Finish(PlayerError::kTooManyRedirects);

@@ -8,9 +8,11 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/player/plain_http_get.h"
 #include "platform/player/player_machine.h"
 #include "platform/player/player_options.h"
 
@@ -34,16 +36,25 @@ class MetafileFetcher : public QObject {
 
  private:
   void Request(const QUrl& url);
-  void DropReply();
+  void RequestPlain(const QUrl& url);
+  QNetworkAccessManager& Network();
+  void AbortRequest();
+  void DropRequest();
   void OnReadyRead();
   void OnFinished();
+  void Append(QByteArrayView bytes);
+  void CheckLength(qlonglong length);
+  void Completed(QNetworkReply::NetworkError error, int status, const QUrl& base, bool has_location,
+                 const QByteArray& location);
   void Finish(PlayerError error);
 
   PlayerOptions options_;
   Done done_;
   Failed failed_;
-  QNetworkAccessManager network_;
+  // Made at the first request that needs it: https, a proxy, credentials.
+  std::unique_ptr<QNetworkAccessManager> network_;
   QPointer<QNetworkReply> reply_;
+  QPointer<PlainHttpGet> plain_;  // a direct http request, in place of reply_
   QTimer connect_timer_;
   QTimer whole_timer_;
   QByteArray body_;

@@ -119,6 +119,7 @@ void PlayerControl::Apply(const PlayerMachine::Actions& actions) {
   for (const PlayerAction& action : actions) {
     switch (action.kind) {
       case PlayerAction::kFetch:
+        engine_->PrepareCopy(action.generation);
         fetcher_->Start(action.generation, action.address);
         break;
       case PlayerAction::kCancelFetch:

@@ -552,6 +552,14 @@ struct StreamEngine::Pipe {
   uint64_t current = 0;  // the stream allowed to start; 0 while closed
 };
 
+// The download copy's checked name for one generation, found before its
+// stream opens; taken by the first stream of that generation.
+struct StreamEngine::CopyPlace {
+  std::mutex mutex;
+  uint64_t generation = 0;
+  std::string copy_template;
+};
+
 struct StreamEngine::Session {
   uint64_t generation = 0;
   GstElementPtr gate;  // null when the stream never got a pipeline
@@ -582,7 +590,10 @@ struct StreamEngine::Session {
 };
 
 StreamEngine::StreamEngine(PlayerOptions options, Listener listener, QObject* parent)
-    : QObject(parent), options_(std::move(options)), listener_(std::move(listener)) {
+    : QObject(parent),
+      options_(std::move(options)),
+      listener_(std::move(listener)),
+      copy_place_(std::make_shared<CopyPlace>()) {
   tick_.setInterval(100);
   connect(&tick_, &QTimer::timeout, this, &StreamEngine::Tick);
 }
@@ -629,6 +640,15 @@ bool StreamEngine::BuildPipe() {
   connect(notifier_.get(), &QSocketNotifier::activated, this, &StreamEngine::DrainBus);
   pipe_ = std::move(pipe);
   return true;
+}
+
+void StreamEngine::PrepareCopy(uint64_t generation) {
+  PostToGstWorker([place = copy_place_, generation] {
+    std::string name = WritableCopyTemplate();
+    std::lock_guard lock(place->mutex);
+    place->generation = generation;
+    place->copy_template = std::move(name);
+  });
 }
 
 void StreamEngine::Open(uint64_t generation, const std::string& uri) {
@@ -685,7 +705,7 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
   }
   tick_.start();
   PostToGstWorker([pipe = pipe_, generation, uri, http, guard = std::move(guard),
-                   bin = std::move(new_sink), gate = Share(sink.gate.get())] {
+                   bin = std::move(new_sink), gate = Share(sink.gate.get()), place = copy_place_] {
     {
       std::lock_guard lock(pipe->mutex);
       if (pipe->current != generation) return;  // closed before it began
@@ -699,7 +719,16 @@ void StreamEngine::Open(uint64_t generation, const std::string& uri) {
     if (http) {
       static std::once_flag cleaned;
       std::call_once(cleaned, [] { RemoveStaleCopies(CacheFolder()); });
-      guard->copy_template = WritableCopyTemplate();
+      bool checked = false;
+      {
+        std::lock_guard lock(place->mutex);
+        if (place->generation == generation) {
+          checked = true;
+          guard->copy_template = std::move(place->copy_template);
+          place->generation = 0;
+        }
+      }
+      if (!checked) guard->copy_template = WritableCopyTemplate();
     }
     const bool copy = http && !guard->copy_template.empty();
     gst_util_set_object_arg(G_OBJECT(playbin), "flags",

@@ -47,6 +47,9 @@ class StreamEngine : public QObject {
   // False when GStreamer or playbin is not available.
   static bool Available();
 
+  // Checks, on the worker, where the download copy of the stream this
+  // generation opens next can go: done while its metafile is fetched.
+  void PrepareCopy(uint64_t generation);
   void Open(uint64_t generation, const std::string& uri);
   void SetPlaying(bool playing);
   void Close();
@@ -58,6 +61,7 @@ class StreamEngine : public QObject {
  private:
   struct Session;
   struct Pipe;
+  struct CopyPlace;
   bool BuildPipe();
   void DrainBus();
   void Handle(GstMessage* message);
@@ -73,6 +77,7 @@ class StreamEngine : public QObject {
   double volume_ = 0.8;
   std::unique_ptr<Session> session_;
   std::shared_ptr<Pipe> pipe_;  // shared with the worker's tasks
+  std::shared_ptr<CopyPlace> copy_place_;
   std::unique_ptr<QSocketNotifier> notifier_;
   QTimer tick_;  // the start policy and the watchdog
 };

@@ -52,6 +52,11 @@ void TestHttpServer::Answer(QTcpSocket* socket, const QByteArray& request) {
     socket->abort();
     return;
   }
+  if (route.mode == Route::kRaw) {
+    socket->write(route.body);
+    socket->disconnectFromHost();  // after what is written
+    return;
+  }
 
   qsizetype from = 0;
   static const QRegularExpression kRange(QStringLiteral("\\r\\nRange: *bytes=(\\d+)-"),

@@ -20,7 +20,8 @@ class TestHttpServer : public QObject {
     QByteArray location;  // for 3xx
     // kUnsized: no Content-Length, the end of the body is the end of the connection.
     // kTrickle: the body goes out at bytes_per_second.
-    enum Mode { kNormal, kStall, kCut, kUnsized, kTrickle } mode = kNormal;
+    // kRaw: the body is the whole answer, head and all; then the connection closes.
+    enum Mode { kNormal, kStall, kCut, kUnsized, kTrickle, kRaw } mode = kNormal;
     int cut_after = 0;  // kCut: body bytes sent before the connection drops for good
     int delay_ms = 0;   // before answering
     int bytes_per_second = 0;
