@@ -25,9 +25,12 @@ stop_xvfb() {
     rm -rf "$SOUND_DIR"
   fi
   [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
-  rm -rf "$XVFB_DIR"
+  if [ -n "${XVFB_PID:-}" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  [ -n "${XVFB_DIR:-}" ] && rm -rf "$XVFB_DIR"
+  return 0
 }
 
 # The ids of the windows with exactly this title, compared byte for byte
