@@ -107,21 +107,26 @@ void PlainHttpGet::OnConnected() {
   if (sent) sent();
 }
 
-void PlainHttpGet::OnReadyRead() {
+void PlainHttpGet::OnReadyRead() { Receive(socket_->readAll()); }
+
+void PlainHttpGet::Receive(QByteArrayView bytes) {
   if (stage_ == Stage::kDone) return;
-  pending_ += socket_->readAll();
+  pending_ += bytes;
   Consume();
+}
+
+void PlainHttpGet::ReceiveClose(QByteArrayView last) {
+  if (stage_ == Stage::kDone) return;
+  pending_ += last;
+  if (!Consume()) return;
+  if (stage_ == Stage::kToClose) return End(QNetworkReply::NoError);
+  End(QNetworkReply::RemoteHostClosedError);
 }
 
 void PlainHttpGet::OnError(QAbstractSocket::SocketError error) {
   if (stage_ == Stage::kDone) return;
-  if (error == QAbstractSocket::RemoteHostClosedError) {
-    // What came with the close is read first.
-    pending_ += socket_->readAll();
-    if (!Consume()) return;
-    if (stage_ == Stage::kToClose) return End(QNetworkReply::NoError);
-    return End(QNetworkReply::RemoteHostClosedError);
-  }
+  // What came with the close is read first.
+  if (error == QAbstractSocket::RemoteHostClosedError) return ReceiveClose(socket_->readAll());
   switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
       return End(QNetworkReply::ConnectionRefusedError);

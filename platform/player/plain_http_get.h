@@ -40,6 +40,11 @@ class PlainHttpGet : public QObject {
   // The final answer's head, once it has come.
   const Head& answer() const { return answer_; }
 
+  // What the server sent, and its closing of the connection (with what
+  // came along with it). The socket feeds these; so can a test.
+  void Receive(QByteArrayView bytes);
+  void ReceiveClose(QByteArrayView last = {});
+
  private:
   void OnConnected();
   void OnReadyRead();
