@@ -164,15 +164,17 @@ void OnCopyNamed(GObject* queue, GParamSpec* spec, gpointer data) {
 // pad, and playbin answers by filtering every decoder it knows, on each ask.
 // For the RealMedia family the answer depends only on the caps and on the
 // plugins installed: it is asked once per caps and then given from here.
-// Anything else is asked of playbin as before.
+// Anything else is asked of playbin as before, the container too: playbin
+// builds its lists for choosing decoders at a stream's first question, and
+// a stream that never asked it would be checked against lists not there.
 class ChainMemo {
  public:
   static bool Covers(const GstCaps* caps) {
     if (!caps || gst_caps_is_any(caps) || gst_caps_is_empty(caps)) return false;
     for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
       const std::string_view type = gst_structure_get_name(gst_caps_get_structure(caps, i));
-      if (type != "application/vnd.rn-realmedia" && type != "audio/x-pn-realaudio" &&
-          type != "audio/x-ac3" && type != "audio/x-eac3" && type != "audio/x-sipro")
+      if (type != "audio/x-pn-realaudio" && type != "audio/x-ac3" && type != "audio/x-eac3" &&
+          type != "audio/x-sipro")
         return false;
     }
     return true;

@@ -631,8 +631,9 @@ struct AutoplugAsks {
   }
 };
 
-// The elements for a RealMedia stream are found once and then known; any
-// other type is found anew each time. Both play the same either way.
+// The elements for a RealMedia stream's audio are found once and then
+// known; its container and any other type are found anew each time. All
+// play the same either way.
 TEST_F(PlayerControlTest, KnowsTheRealMediaDecodersAndFindsOthersEachTime) {
   Stream("/tone.wav", ToneWav());
   Metafile("/wav.ram", server_.Url("/tone.wav").toUtf8() + "\n");
@@ -667,7 +668,7 @@ TEST_F(PlayerControlTest, KnowsTheRealMediaDecodersAndFindsOthersEachTime) {
       } else if (round == 2) {
         std::string all;
         for (const std::string& type : asked) all += type + " ";
-        EXPECT_TRUE(asked.empty()) << all;
+        EXPECT_EQ(asked, std::vector<std::string>{"application/vnd.rn-realmedia"}) << all;
       }
     }
   }
