@@ -31,7 +31,6 @@ qint64 ParseCount(QByteArrayView text, int base) {
   return value;
 }
 
-// Where a line ends in `data` from `from`: the index of its '\n', or -1.
 // A failure status, named as the network manager names it.
 QNetworkReply::NetworkError ErrorForStatus(int status) {
   switch (status) {
@@ -60,6 +59,7 @@ QNetworkReply::NetworkError ErrorForStatus(int status) {
   }
 }
 
+// Where a line ends in `data` from `from`: the index of its '\n', or -1.
 qsizetype LineEnd(const QByteArray& data, qsizetype from = 0) { return data.indexOf('\n', from); }
 
 QByteArrayView StripCr(QByteArrayView line) {
